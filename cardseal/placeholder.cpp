@@ -1,0 +1,3 @@
+// Placeholder translation unit; the cipher lives in this folder.
+namespace cardseal {
+}

@@ -1,0 +1,3 @@
+// Placeholder translation unit; the port map lives here.
+namespace vlp::portmap {
+}
