@@ -1,3 +1,0 @@
-// Placeholder translation unit; the port map lives here.
-namespace vlp::portmap {
-}
