@@ -1,3 +1,0 @@
-// Placeholder translation unit; the cipher lives in this folder.
-namespace cardseal {
-}
