@@ -1,0 +1,52 @@
+#include "reports/views/frm_log_select_serial.h"
+
+#include "reports/views/report_widgets.h"
+#include "ui/twips.h"
+
+#include <QLabel>
+#include <QListWidget>
+
+namespace cw {
+
+frmLogSelectSerial::frmLogSelectSerial(std::span<const std::uint32_t> serialNumbers, std::string& recordGroup,
+                                       QWidget* parent)
+    : QDialog(parent)
+    , recordGroup_(recordGroup)
+    , list_(new QListWidget)
+{
+    setObjectName(QStringLiteral("frmLogSelectSerial"));
+    ui::makeFixedDialog(this, QStringLiteral("Select Data"), 3465, 4290);
+
+    QGroupBox* frame = ui::addFrame(this, QString(), 120, 120, 3252, 3372);
+    auto* label = new QLabel(QStringLiteral("Select record group required"), frame);
+    label->setObjectName(QStringLiteral("Label1"));
+    label->move(ui::twips(240), ui::twips(360));
+    list_->setParent(frame);
+    list_->setObjectName(QStringLiteral("List1"));
+    ui::placeTwips(list_, 240, 720, 2652, 2205);
+
+    list_->addItem(QStringLiteral("Show All"));
+    for (std::uint32_t serial : serialNumbers)
+        list_->addItem(QString::number(serial));
+
+    QPushButton* ok = ui::addButton(this, "bttnOK", QStringLiteral("&OK"), 240, 3720, 1092, 372);
+    QPushButton* cancel = ui::addButton(this, "bttnCancel", QStringLiteral("&Cancel"), 2160, 3720, 1092, 372);
+    connect(ok, &QPushButton::clicked, this, &frmLogSelectSerial::choose);
+    connect(list_, &QListWidget::itemDoubleClicked, this, &frmLogSelectSerial::choose);
+    connect(cancel, &QPushButton::clicked, this, &frmLogSelectSerial::cancel);
+}
+
+void frmLogSelectSerial::choose()
+{
+    const QListWidgetItem* item = list_->currentItem();
+    recordGroup_ = item != nullptr && item->isSelected() ? item->text().toStdString() : std::string();
+    accept();
+}
+
+void frmLogSelectSerial::cancel()
+{
+    recordGroup_ = "Cancel";
+    reject();
+}
+
+} // namespace cw

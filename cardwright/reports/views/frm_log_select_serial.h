@@ -1,0 +1,30 @@
+// The record group dialog: which validator's log records (or all of them) a report works on.
+#pragma once
+
+#include <QDialog>
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+class QListWidget;
+
+namespace cw {
+
+class frmLogSelectSerial : public QDialog {
+    Q_OBJECT
+public:
+    // Lists "Show All" and the serial numbers. OK or a double click writes the chosen text into
+    // recordGroup (empty when nothing is chosen), Cancel writes "Cancel", the close box leaves it alone.
+    frmLogSelectSerial(std::span<const std::uint32_t> serialNumbers, std::string& recordGroup,
+                       QWidget* parent = nullptr);
+
+private:
+    void choose();
+    void cancel();
+
+    std::string& recordGroup_;
+    QListWidget* list_;
+};
+
+} // namespace cw
