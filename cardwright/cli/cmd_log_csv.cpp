@@ -1,0 +1,36 @@
+// cardwright-cli log-csv: the CSV export of the log results window, from a saved raw record file.
+#include "cli/cli_util.h"
+#include "cli/command.h"
+#include "reports/card_log_header.h"
+#include "reports/log_csv.h"
+
+namespace cw::cli {
+
+namespace {
+
+const Usage kUsage{"log-csv", "IN.nrc OUT.csv",
+                   "Decodes the audit-log records of a raw record file (.nrc or tmpRecords.rec) and writes\n"
+                   "the log list as CSV, replacing OUT.csv.\n"
+                   "Exit status: 0 done, 1 unreadable or malformed input or unwritable output, 2 bad usage."};
+
+int runLogCsv(int argc, char** argv)
+{
+    if (const int code = checkArguments(kUsage, argc, argv, 2); code >= 0)
+        return code;
+    RawRecordFile file;
+    if (!loadWholeRawFile(kUsage, argv[1], file))
+        return kExitFailed;
+    LogRecordSet set;
+    readSensorNames(file.header, set);
+    set.records.resize(file.recordCount());
+    for (std::size_t i = 0; i < set.records.size(); ++i)
+        decodeLogRecord(file.record(i), set.records[i], set);
+    rebuildLogSummary(set);
+    return writeOutput(kUsage, argv[2], logCsvText(set)) ? kExitOk : kExitFailed;
+}
+
+const Registration reg{{"log-csv", "decode a raw record file into CSV", runLogCsv}};
+
+} // namespace
+
+} // namespace cw::cli

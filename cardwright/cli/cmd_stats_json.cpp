@@ -1,0 +1,34 @@
+// cardwright-cli stats-json: the statistics dump, from a file of statistics record blocks framed like a
+// raw record file.
+#include "cli/cli_util.h"
+#include "cli/command.h"
+#include "reports/stats_record.h"
+
+namespace cw::cli {
+
+namespace {
+
+const Usage kUsage{"stats-json", "IN.rec OUT.json",
+                   "Decodes the statistics records of IN.rec (the record-area header block, then one\n"
+                   "1024-byte block per record) and writes every field as JSON, replacing OUT.json.\n"
+                   "Exit status: 0 done, 1 unreadable or malformed input or unwritable output, 2 bad usage."};
+
+int runStatsJson(int argc, char** argv)
+{
+    if (const int code = checkArguments(kUsage, argc, argv, 2); code >= 0)
+        return code;
+    RawRecordFile file;
+    if (!loadWholeRawFile(kUsage, argv[1], file))
+        return kExitFailed;
+    StatsRecordSet set;
+    set.statsRecords.resize(file.recordCount());
+    for (std::size_t i = 0; i < set.statsRecords.size(); ++i)
+        decodeStatsRecord(file.record(i), set.statsRecords[i]);
+    return writeOutput(kUsage, argv[2], statsRecordSetToJson(set)) ? kExitOk : kExitFailed;
+}
+
+const Registration reg{{"stats-json", "decode statistics records into JSON", runStatsJson}};
+
+} // namespace
+
+} // namespace cw::cli
