@@ -27,23 +27,25 @@ uint32_t Xtime(uint32_t w)
 
 uint32_t SubWord(uint32_t w)
 {
-    uint64_t words[8] = {w};
+    uint64_t words[kSboxWords] = {w};
     SubstituteBytes(words);
     const uint32_t r = static_cast<uint32_t>(words[0]);
     SecureWipe(words, sizeof words);
     return r;
 }
 
-// Pairs of columns make the eight 64-bit words that the bitsliced S-box takes.
+// Pairs of columns make the 64-bit words that the bitsliced S-box takes; the scratch copy is wiped.
 template <void (*Substitute)(uint64_t*)>
 void SubBytes(State& s)
 {
-    uint64_t words[8];
-    for (int k = 0; k < 8; ++k) {
+    uint64_t words[kSboxWords];
+    #pragma GCC unroll 16
+    for (int k = 0; k < kSboxWords; ++k) {
         words[k] = s.col[2 * k] | static_cast<uint64_t>(s.col[2 * k + 1]) << 32;
     }
     Substitute(words);
-    for (int k = 0; k < 8; ++k) {
+    #pragma GCC unroll 16
+    for (int k = 0; k < kSboxWords; ++k) {
         s.col[2 * k] = static_cast<uint32_t>(words[k]);
         s.col[2 * k + 1] = static_cast<uint32_t>(words[k] >> 32);
     }
@@ -54,11 +56,14 @@ void SubBytes(State& s)
 template <int shift>
 void ShiftRows(State& s)
 {
+    #pragma GCC unroll 16
     for (int b = 0; b < kBatchBlocks; ++b) {
         uint32_t* col = &s.col[4 * b];
         const uint32_t in[4] = {col[0], col[1], col[2], col[3]};
+        #pragma GCC unroll 16
         for (int c = 0; c < 4; ++c) {
             uint32_t out = 0;
+            #pragma GCC unroll 16
             for (int r = 0; r < 4; ++r) {
                 out |= in[(c + shift * r) % 4] & (0xFF000000U >> (8 * r));
             }
@@ -84,6 +89,7 @@ uint32_t InvMixColumn(uint32_t w)
 template <uint32_t (*Mix)(uint32_t)>
 void MixColumns(State& s)
 {
+    #pragma GCC unroll 16
     for (uint32_t& c : s.col) {
         c = Mix(c);
     }
@@ -91,6 +97,7 @@ void MixColumns(State& s)
 
 void AddRoundKey(State& s, const KeySchedule& schedule, int round)
 {
+    #pragma GCC unroll 16
     for (int i = 0; i < kBatchBlocks * 4; ++i) {
         s.col[i] ^= schedule.word[4 * round + i % 4];
     }

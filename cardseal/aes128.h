@@ -8,7 +8,7 @@ namespace cardseal {
 
 constexpr int kBlockBytes = 16;
 constexpr int kKeyBytes = 16;
-constexpr int kBatchBlocks = 4;
+constexpr int kBatchBlocks = 8;
 
 // 11 round keys of 4 words; each word takes its 4 key bytes most significant first.
 struct KeySchedule {

@@ -6,14 +6,17 @@
 
 namespace cardseal {
 
-// Both act on the 64 bytes held in the eight words, each byte on its own; byte order inside the words
-// does not matter. Run time and memory access do not depend on the values.
+// Words per call: 128 bytes, the S-boxes of eight blocks.
+constexpr int kSboxWords = 16;
+
+// Both act on the bytes held in the words, each byte on its own; byte order inside the words does
+// not matter. Run time and memory access do not depend on the values.
 
 // Forward S-box: multiplicative inverse (0 stays 0), then the affine map with constant 0x63.
-void SubstituteBytes(uint64_t words[8]);
+void SubstituteBytes(uint64_t words[kSboxWords]);
 
 // Inverse S-box: inverse affine map with constant 0x05, then the multiplicative inverse.
-void SubstituteBytesInverse(uint64_t words[8]);
+void SubstituteBytesInverse(uint64_t words[kSboxWords]);
 
 }  // namespace cardseal
 

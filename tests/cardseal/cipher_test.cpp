@@ -39,12 +39,12 @@ TEST(CardCipher, KnownVectorsBothWays)
     }
 }
 
-// Blocks are independent (ECB) and batches of four must not mix blocks: every block of a
-// 9-block buffer (two full batches and a partial one) equals its single-block encryption.
+// Blocks are independent (ECB) and the blocks processed together must not mix: every block of a
+// buffer of two full batches and a partial one equals its single-block encryption.
 TEST(CardCipher, MultiBlockEqualsBlockByBlock)
 {
     const std::vector<uint8_t> key = FromHex(kVectors[1].key);
-    std::vector<uint8_t> data(9 * 16);
+    std::vector<uint8_t> data((2 * cardseal::kBatchBlocks + 3) * 16);
     for (std::size_t i = 0; i < data.size(); ++i) {
         data[i] = static_cast<uint8_t>(i * 7 + 3);
     }

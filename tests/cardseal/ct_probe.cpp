@@ -8,12 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cardseal/aes128.h"
 #include "cardseal/cardseal.h"
 #include "cardseal/card_key.h"
 
 namespace {
 
-constexpr int kBlocks = 5;  // one full batch of four and a partial one
+constexpr int kBlocks = cardseal::kBatchBlocks + 1;  // a full batch and a partial one
 
 void MarkSecret(void* p, std::size_t n)
 {

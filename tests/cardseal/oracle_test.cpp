@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "cardseal/aes128.h"
 #include "cardseal/cardseal.h"
 
 namespace {
@@ -34,13 +35,13 @@ std::vector<uint8_t> RandomBytes(std::mt19937& rng, std::size_t n)
     return v;
 }
 
-// Random keys and buffers of 1 to 13 blocks (every fill of the last batch of four), both ways.
+// Random keys and buffers of one block to three batches (every fill of a last batch), both ways.
 TEST(CardCipherOracle, MatchesOpenSslAes128Ecb)
 {
     std::mt19937 rng(20261216);
     for (int trial = 0; trial < 300; ++trial) {
         const std::vector<uint8_t> key = RandomBytes(rng, 16);
-        const std::vector<uint8_t> plain = RandomBytes(rng, 16 * (1 + rng() % 13));
+        const std::vector<uint8_t> plain = RandomBytes(rng, 16 * (1 + rng() % (3 * cardseal::kBatchBlocks)));
         const int32_t length = static_cast<int32_t>(plain.size());
         SCOPED_TRACE("trial " + std::to_string(trial));
 

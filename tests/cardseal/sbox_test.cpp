@@ -9,15 +9,15 @@
 
 namespace {
 
-// Runs a substitution over all 256 byte values: four calls of 64 bytes each.
+// Runs a substitution over all 256 byte values, a call's worth of bytes at a time.
 std::vector<uint8_t> SubstituteAll(void (*substitute)(uint64_t*), const std::vector<uint8_t>& in)
 {
     std::vector<uint8_t> out(in.size());
-    for (std::size_t off = 0; off < in.size(); off += 64) {
-        uint64_t words[8];
-        std::memcpy(words, &in[off], 64);
+    uint64_t words[cardseal::kSboxWords];
+    for (std::size_t off = 0; off < in.size(); off += sizeof words) {
+        std::memcpy(words, &in[off], sizeof words);
         substitute(words);
-        std::memcpy(&out[off], words, 64);
+        std::memcpy(&out[off], words, sizeof words);
     }
     return out;
 }
