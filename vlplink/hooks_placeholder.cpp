@@ -4,11 +4,6 @@
 
 namespace vlp {
 
-void MonitorLogTransmit(const uint8_t*, size_t) {}
-void MonitorLogReceived(const uint8_t*, size_t) {}
-void MonitorLogNoReply() {}
-void MonitorLogOnUnload() {}
-
 ReceiveMode CurrentReceiveMode() { return ReceiveMode::Packet; }
 void BulkStore(uint8_t) {}
 bool VerifyCanTake() { return false; }

@@ -1,0 +1,12 @@
+# Bulk reads, verify mode, bar-code decoding, the download engine and the packet monitor log.
+
+# Pure pieces, compiled in directly: no port, no threads.
+cw_add_test(linkext_pure TIMEOUT 60 SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/linkext/barcode_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/linkext/monitor_format_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/linkext/verify_buffer_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/linkext/download_image_test.cpp
+  ${CMAKE_SOURCE_DIR}/vlplink/barcode.cpp
+  ${CMAKE_SOURCE_DIR}/vlplink/monitor_format.cpp
+  ${CMAKE_SOURCE_DIR}/vlplink/verify_buffer.cpp
+  ${CMAKE_SOURCE_DIR}/vlplink/download_image.cpp)
