@@ -1,5 +1,7 @@
 #include "station/card_formats.h"
 
+#include "reports/file_bytes.h"
+
 #include <algorithm>
 #include <fstream>
 #include <limits>
@@ -22,14 +24,14 @@ BuildResult Failed(std::string reason)
     return {false, std::move(reason)};
 }
 
-std::optional<Bytes> ReadWholeFile(const std::filesystem::path& path)
+std::optional<Bytes> ReadPayload(const std::filesystem::path& path, std::string& reason)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    Bytes bytes;
+    std::string error;
+    if (!readFileBytes(path, bytes, error)) {
+        reason = "cannot read " + path.string() + ": " + error;
         return std::nullopt;
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
+    }
     return bytes;
 }
 
@@ -120,9 +122,10 @@ BuildResult BuildLogImage(const ImageTarget& target, bool formatLogData, bool fo
 
 BuildResult BuildInitialisationImage(const ImageTarget& target, const std::filesystem::path& payloadFile)
 {
-    const std::optional<Bytes> payload = ReadWholeFile(payloadFile);
+    std::string reason;
+    const std::optional<Bytes> payload = ReadPayload(payloadFile, reason);
     if (!payload)
-        return Failed("cannot read " + payloadFile.string());
+        return Failed(reason);
     const std::optional<Bytes> image = InitialisationImage(*payload, target.otherSlotCard);
     if (!image)
         return Failed(payloadFile.string() + " is too large for a card");
@@ -139,9 +142,10 @@ BuildResult BuildStatsImage(const ImageTarget& target, const std::filesystem::pa
         prompts.message("Error creating card number", "Cardwright", Icon::Warning);
         return Failed("Error creating card number");
     }
-    const std::optional<Bytes> payload = ReadWholeFile(payloadFile);
+    std::string reason;
+    const std::optional<Bytes> payload = ReadPayload(payloadFile, reason);
     if (!payload)
-        return Failed("cannot read " + payloadFile.string());
+        return Failed(reason);
     if (payload->size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
         return Failed(payloadFile.string() + " is too large for a card");
     return WriteImageFile(target.dataFolder / kCardFileName,

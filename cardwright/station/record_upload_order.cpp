@@ -1,0 +1,19 @@
+#include "station/record_upload_order.h"
+
+namespace cw {
+
+std::vector<uint32_t> UploadOrder(const CardLogHeader& header, uint32_t count)
+{
+    std::vector<uint32_t> order;
+    order.reserve(count);
+    uint32_t i = header.firstIndex;
+    for (uint32_t h = 0; h < count; ++h) {
+        order.push_back(i + 1);
+        ++i;
+        if (header.wrapped != 0 && i == count)
+            i = 0;
+    }
+    return order;
+}
+
+} // namespace cw
