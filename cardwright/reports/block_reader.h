@@ -2,7 +2,9 @@
 // which is what the record formats ask for when counts in the block point beyond it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -33,20 +35,27 @@ public:
         return v;
     }
 
+    // Copies length bytes from at into out; the part past the end of the block becomes 0.
+    void copy(std::size_t at, void* out, std::size_t length) const
+    {
+        const std::size_t present = at < bytes_.size() ? std::min(length, bytes_.size() - at) : 0;
+        if (present != 0)
+            std::memcpy(out, bytes_.data() + at, present);
+        std::memset(static_cast<std::uint8_t*>(out) + present, 0, length - present);
+    }
+
+    template <typename Bytes>
+    void copy(std::size_t at, Bytes& out) const
+    {
+        copy(at, out.data(), out.size());
+    }
+
     // One character per byte, zero bytes included.
     std::string text(std::size_t at, std::size_t length) const
     {
         std::string s(length, '\0');
-        for (std::size_t k = 0; k < length; ++k)
-            s[k] = static_cast<char>(byte(at + k));
+        copy(at, s);
         return s;
-    }
-
-    template <typename Array>
-    void copy(std::size_t at, Array& out) const
-    {
-        for (std::size_t k = 0; k < out.size(); ++k)
-            out[k] = byte(at + k);
     }
 
 private:

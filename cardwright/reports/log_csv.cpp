@@ -1,5 +1,7 @@
 #include "reports/log_csv.h"
 
+#include <algorithm>
+
 namespace cw {
 
 const std::array<LogListColumn, kLogListColumnCount> kLogListColumns = {{
@@ -19,7 +21,9 @@ namespace {
 // Texts on the card are free bytes: one holding a separator must not split into two columns.
 std::string csvCell(const std::string& text)
 {
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
+    const bool plain = std::none_of(text.begin(), text.end(),
+                                    [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+    if (plain)
         return text;
     std::string quoted = "\"";
     for (char c : text) {

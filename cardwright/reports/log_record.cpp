@@ -58,8 +58,7 @@ void readSensors(const BlockReader& in, LogRecord& r)
     readSensorArea(in, 88, r.primarySensors, r.secondarySensors);
     r.noteLength = in.byte(kNoteLengthAt);
     r.noteSamples.resize(kSamplesPerSensor * r.primarySensorCount);
-    for (std::size_t k = 0; k < r.noteSamples.size(); ++k)
-        r.noteSamples[k] = in.byte(kNoteSamplesAt + k);
+    in.copy(kNoteSamplesAt, r.noteSamples);
 }
 
 } // namespace

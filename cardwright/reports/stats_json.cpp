@@ -1,6 +1,7 @@
 // The statistics dump written after a statistics upload and by cardwright-cli stats-json.
 #include "reports/stats_record.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace cw {
@@ -31,11 +32,15 @@ void appendText(std::string& out, const std::string& text)
     out += '"';
 }
 
+// Gains are whole hundredths; written from the integer so the host's locale cannot turn the point into a
+// comma (the window program runs with the user's locale).
 void appendGain(std::string& out, double gain)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", gain);
-    out += text;
+    const long long hundredths = std::llround(gain * 100.0);
+    const long long fraction = hundredths % 100;
+    out += std::to_string(hundredths / 100);
+    out += fraction < 10 ? ".0" : ".";
+    out += std::to_string(fraction);
 }
 
 template <typename Numbers>

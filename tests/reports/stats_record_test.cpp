@@ -118,6 +118,9 @@ TEST(StatsRecordJson, EveryFieldNamedAfterItsMember)
     StatsRecordSet set;
     set.statsRecords.resize(2);
     decodeStatsRecord(b.bytes(), set.statsRecords[0]);
+    BlockBuilder second;
+    second.at(411, {0, 1}).at(413, {128, 64}).at(417, {255, 255});
+    decodeStatsRecord(second.bytes(), set.statsRecords[1]);
     const std::string json = statsRecordSetToJson(set);
     const char* fragments[] = {
         "{\"statsRecords\":[\n{\"serialNumber\":128167,",
@@ -133,6 +136,8 @@ TEST(StatsRecordJson, EveryFieldNamedAfterItsMember)
         "\"pathTarget\":0,\"altGainSetting1\":10,\"altGainSetting2\":20,\"altGain\":3.81}],",
         "\"secondarySensors\":[]}",
         ",\n{\"serialNumber\":0,",
+        "\"primarySensors\":[],\"secondarySensors\":[{\"gainSetting1\":128,\"gainSetting2\":64,\"gain\":50.07,",
+        "\"altGainSetting1\":255,\"altGainSetting2\":255,\"altGain\":238.24}]}",
     };
     for (const char* f : fragments)
         EXPECT_NE(json.find(f), std::string::npos) << f << "\nin\n" << json;
