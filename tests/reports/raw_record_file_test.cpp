@@ -91,7 +91,7 @@ TEST(RawRecordFileFraming, LoadsFromDiskAndReportsUnreadableFiles)
     const std::vector<std::uint8_t> bytes = rawRecordFileBytes(headerBlock(8190, 0, 0, 2), recordBytes(2));
     std::string error;
     ASSERT_TRUE(replaceFileBytes(dir / "saved.nrc", bytes, error)) << error;
-    EXPECT_FALSE(std::filesystem::exists(dir / "saved.nrc.part"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "no temporary file is left";
 
     RawRecordFile file;
     ASSERT_TRUE(loadRawRecordFile(dir / "saved.nrc", file, error)) << error;
@@ -100,6 +100,15 @@ TEST(RawRecordFileFraming, LoadsFromDiskAndReportsUnreadableFiles)
     EXPECT_NE(error.find("No such file"), std::string::npos) << error;
     EXPECT_FALSE(loadRawRecordFile(dir, file, error));
     EXPECT_FALSE(replaceFileBytes(dir / "no-folder" / "x.nrc", bytes, error));
+
+    // Replacing: the old content goes as a whole; a failed replacement leaves no trace.
+    ASSERT_TRUE(replaceFileBytes(dir / "saved.nrc", std::vector<std::uint8_t>{1, 2}, error)) << error;
+    std::vector<std::uint8_t> reread;
+    ASSERT_TRUE(readFileBytes(dir / "saved.nrc", reread, error));
+    EXPECT_EQ(reread, (std::vector<std::uint8_t>{1, 2}));
+    std::filesystem::create_directories(dir / "folder" / "inside");
+    EXPECT_FALSE(replaceFileBytes(dir / "folder", bytes, error));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
     std::filesystem::remove_all(dir);
 }
 
