@@ -6,6 +6,7 @@
 #ifndef VLPLINK_H
 #define VLPLINK_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #if defined(VLPLINK_BUILDING)
@@ -29,11 +30,25 @@ typedef struct VlpRecord {
 typedef VlpRecord CommandRecord;
 typedef VlpRecord ReplyRecord;
 
-/* Result codes of a reply record. */
+#ifdef __cplusplus
+static_assert(sizeof(VlpRecord) == 258, "records are 258 bytes");
+static_assert(offsetof(VlpRecord, address) == 0 && offsetof(VlpRecord, length) == 2 && offsetof(VlpRecord, data) == 3,
+              "record layout");
+#else
+_Static_assert(sizeof(VlpRecord) == 258, "records are 258 bytes");
+#endif
+
+/* Result codes of a reply record. Any other value is the first byte of a reply that was not accepted
+ * (not 0xF0 and not 0xF2..0xFB), e.g. 241 for 0xF1; a reply with no data counts as the byte 0. */
 enum {
     VLP_RESULT_NO_PORT = 0,
     VLP_RESULT_REPLY = 1,
-    VLP_RESULT_NO_REPLY = 2
+    VLP_RESULT_NO_REPLY = 2,
+    /* A refused reply whose first byte is 0, 1 or 2 is reported as 0x100 plus that byte, so that it can
+     * never be read as "no port", "reply accepted" or "no reply". */
+    VLP_RESULT_REFUSED_BASE = 0x100,
+    /* Command or VLPCommand with more than 249 data bytes: nothing is sent (the frame cannot hold them). */
+    VLP_RESULT_TOO_LONG = 0x200
 };
 
 /* Port and settings */

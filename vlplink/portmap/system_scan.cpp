@@ -1,9 +1,9 @@
 #include "vlplink/portmap/port_map.h"
 
 #include <algorithm>
+#include <charconv>
 #include <fcntl.h>
 #include <linux/serial.h>
-#include <regex>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -16,14 +16,18 @@ namespace {
 // Port number of a tty name, or 0 when it is not a serial device of the map or lies above 254.
 int NumberOf(const std::string& name)
 {
-    static const std::regex pattern("tty(S|USB|ACM)([0-9]{1,3})");
-    std::smatch match;
-    if (!std::regex_match(name, match, pattern))
-        return 0;
-    const int index = std::stoi(match[2]);
-    const int base = match[1] == "S" ? 1 : match[1] == "USB" ? 33 : 65;
-    const int number = base + index;
-    return number <= kMaxPort ? number : 0;
+    static const std::pair<std::string_view, int> kinds[] = {{"ttyS", 1}, {"ttyUSB", 33}, {"ttyACM", 65}};
+    for (const auto& [prefix, base] : kinds) {
+        if (name.size() <= prefix.size() || name.size() > prefix.size() + 3 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        int index = 0;
+        const char* end = name.data() + name.size();
+        const auto [ptr, ec] = std::from_chars(name.data() + prefix.size(), end, index);
+        if (ec != std::errc() || ptr != end)
+            return 0;
+        return base + index <= kMaxPort ? base + index : 0;
+    }
+    return 0;
 }
 
 // The kernel lists 32 serial8250 ports whatever the hardware; only those with a known UART exist.

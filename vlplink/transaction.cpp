@@ -1,0 +1,178 @@
+// The command transaction: send a frame, wait for the reply with a deadline, re-send, report.
+#include "vlplink/link_hooks.h"
+#include "vlplink/link_internal.h"
+#include "vlplink/reply_slot.h"
+#include "vlplink/vlplink.h"
+
+#include <cstring>
+
+namespace vlp {
+
+namespace {
+
+constexpr uint8_t kSyncCommand = 0x11;
+constexpr uint8_t kRecordFill = 0xCC;
+constexpr int kFilledDataBytes = 200;
+
+// Caller-side state of the one transaction; the caller's thread (or the download thread, which then
+// owns the link) is the only one that touches it.
+struct Transaction {
+    uint8_t frame[kMaxStuffedFrame] = {};
+    size_t stuffedLength = 0;
+    int dataLength = 0;
+    uint8_t address = 0;
+    int resends = 0;
+    int64_t deadline = 0;
+} tx;
+
+int64_t TimeoutMs() { return static_cast<int64_t>(Settings().replyTimeoutSeconds.load()) * 1000; }
+
+void SetResult(VlpRecord* record, uint16_t result)
+{
+    record->address[0] = static_cast<uint8_t>(result & 0xFF);
+    record->address[1] = static_cast<uint8_t>(result >> 8);
+}
+
+bool IsAcceptedCode(uint8_t code) { return code == 0xF0 || (code >= 0xF2 && code <= 0xFB); }
+
+// Result for a reply code that is not accepted: the code itself, except that codes which would read
+// as "no port", "reply" or "no reply" are moved out of their way.
+uint16_t RefusedResult(uint8_t code)
+{
+    return code <= VLP_RESULT_NO_REPLY ? static_cast<uint16_t>(VLP_RESULT_REFUSED_BASE + code) : code;
+}
+
+// Sends the command and waits for its outcome; only the fields the outcome names are written.
+void Transact(VlpRecord* reply, const VlpRecord* command, bool clearKill)
+{
+    const int length = command->length;
+    if (length > kMaxCommandData) {
+        SetResult(reply, VLP_RESULT_TOO_LONG);
+        return;
+    }
+    const int32_t override = Settings().addressOverride.load();
+    SetCurrentAddress(override >= 0 ? static_cast<uint8_t>(override & 0xFF) : command->address[0]);
+    uint8_t data[kMaxCommandData];
+    std::memcpy(data, command->data, static_cast<size_t>(length));
+    SendFrame(data, length);
+    if (clearKill)
+        KillFlag().store(false);
+    if (WaitReply() != 1) {
+        SetResult(reply, VLP_RESULT_NO_REPLY);
+        return;
+    }
+    uint8_t received[kMaxReplyData + 1];
+    const int receivedLength = CopyReply(received);
+    if (!IsAcceptedCode(received[0])) {
+        SetResult(reply, RefusedResult(received[0]));
+        return;
+    }
+    reply->length = static_cast<uint8_t>(receivedLength);
+    std::memcpy(reply->data, received, static_cast<size_t>(receivedLength));
+    SetResult(reply, VLP_RESULT_REPLY);
+}
+
+} // namespace
+
+void SetCurrentAddress(uint8_t address) { tx.address = address; }
+
+void SendFrame(const uint8_t* data, int length)
+{
+    tx.dataLength = length;
+    ReplyFlag().store(false);
+    tx.resends = 0;
+    if (length > 0 && data[0] == kSyncCommand)
+        SequenceBit().store(kSequenceBit);
+    tx.stuffedLength = BuildFrame(static_cast<uint8_t>(SequenceBit().load() | tx.address), data, length, tx.frame);
+    WriteBytes(tx.frame, tx.stuffedLength);  // a failed write shows as a timeout
+    tx.deadline = ClockMs() + TimeoutMs();
+}
+
+int PollReply()
+{
+    if (ReplyFlag().load(std::memory_order_acquire))
+        return 1;
+    if (ClockMs() <= tx.deadline)
+        return 0;
+    MonitorLogNoReply();
+    if (KillFlag().load() || tx.resends >= Settings().retryCount.load())
+        return 2;
+    ++tx.resends;
+    WriteBytes(tx.frame, tx.stuffedLength);
+    tx.deadline = ClockMs() + TimeoutMs();
+    return 0;
+}
+
+int WaitReply()
+{
+    for (;;) {
+        if (const int outcome = PollReply(); outcome != 0)
+            return outcome;
+        WaitUntil([] { return ReplyFlag().load(std::memory_order_acquire); }, tx.deadline + 1);
+    }
+}
+
+} // namespace vlp
+
+extern "C" VLP_API VlpRecord* Command(VlpRecord* reply, const VlpRecord* command)
+{
+    if (!reply || !command)
+        return reply;
+    vlp::SetResult(reply, vlp::kRecordFill);
+    reply->length = vlp::kRecordFill;
+    std::memset(reply->data, vlp::kRecordFill, vlp::kFilledDataBytes);
+    try {
+        if (!vlp::PortIsOpen())
+            vlp::SetResult(reply, VLP_RESULT_NO_PORT);
+        else
+            vlp::Transact(reply, command, true);
+    } catch (...) {
+        vlp::SetResult(reply, VLP_RESULT_NO_REPLY);
+    }
+    return reply;
+}
+
+extern "C" VLP_API VlpRecord* VLPCommand(VlpRecord* reply, const VlpRecord* command)
+{
+    if (!reply || !command)
+        return reply;
+    try {
+        if (!vlp::PortIsOpen())
+            vlp::SetResult(reply, VLP_RESULT_NO_PORT);
+        else
+            vlp::Transact(reply, command, false);
+    } catch (...) {
+        vlp::SetResult(reply, VLP_RESULT_NO_REPLY);
+    }
+    return reply;
+}
+
+extern "C" VLP_API int32_t SendString(const uint8_t* bytes, int32_t count)
+{
+    if (!vlp::PortIsOpen() || !bytes)
+        return 0;
+    return vlp::WriteBytes(bytes, static_cast<uint8_t>(count & 0xFF)) ? 1 : 0;
+}
+
+extern "C" VLP_API int32_t FlipSeq(void)
+{
+    vlp::SequenceBit().fetch_xor(vlp::kSequenceBit);
+    return 1;
+}
+
+extern "C" VLP_API int32_t VLPKillWaitTime(void)
+{
+    vlp::KillFlag().store(true);
+    vlp::NotifyWaiters();  // waits that the kill flag ends (download) look at it at once
+    return 1;
+}
+
+extern "C" VLP_API VlpRecord* GetLastTxPacket(VlpRecord* record)
+{
+    if (!record)
+        return record;
+    const int length = vlp::tx.dataLength + static_cast<int>(vlp::kFrameOverhead);
+    record->length = static_cast<uint8_t>(length);
+    std::memcpy(record->data, vlp::tx.frame, static_cast<size_t>(length));
+    return record;
+}
