@@ -1,0 +1,91 @@
+#include "sim_fixture.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace linktest {
+
+namespace fs = std::filesystem;
+
+std::vector<Message>& Messages()
+{
+    static std::vector<Message> messages;
+    return messages;
+}
+
+namespace {
+void Capture(const char* text, const char* caption, int32_t icon) { Messages().push_back({text, caption, icon}); }
+} // namespace
+
+VlpRecord CommandRecord(std::initializer_list<uint8_t> data, uint8_t address)
+{
+    VlpRecord record{};
+    record.address[0] = address;
+    record.length = static_cast<uint8_t>(data.size());
+    std::copy(data.begin(), data.end(), record.data);
+    return record;
+}
+
+uint16_t Result(const VlpRecord& reply) { return static_cast<uint16_t>(reply.address[0] | reply.address[1] << 8); }
+
+std::vector<uint8_t> Bytes(const VlpRecord& record, size_t count)
+{
+    return std::vector<uint8_t>(record.data, record.data + count);
+}
+
+void SetRetries(uint8_t timeoutSeconds, uint8_t retries)
+{
+    const uint8_t settings[2] = {timeoutSeconds, retries};
+    SetRetryParameters(settings);
+}
+
+TempDir::TempDir()
+{
+    std::string pattern = (fs::temp_directory_path() / "cwlinkXXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+void SimLink::SetUp()
+{
+    std::string why;
+    ASSERT_TRUE(sim_.Start(&why)) << why;
+    const fs::path map = dir_ / "ports";
+    ASSERT_TRUE(sim_.WritePortMap(map.string(), kPort));
+    ::setenv("VLPLINK_PORTS", map.c_str(), 1);
+    SetMessageCallback(Capture);
+    SetMessageMode(0);
+    SetCloseMode(0);
+    CloseComm();
+    SetFastBaud(9600);  // no port open: only stores the rate
+    SetMessageMode(1);
+    SetDownloadVLPAddress(-1);
+    SetRetries(1, 0);
+    Messages().clear();
+}
+
+void SimLink::TearDown()
+{
+    SetCloseMode(0);
+    CloseComm();
+    SetMessageCallback(nullptr);
+    sim_.Stop();
+}
+
+void SimLink::Open() { ASSERT_EQ(OpenPort(kPort), 1); }
+
+VlpRecord SimLink::Send(std::initializer_list<uint8_t> data)
+{
+    const VlpRecord command = CommandRecord(data);
+    VlpRecord reply{};
+    Command(&reply, &command);
+    return reply;
+}
+
+} // namespace linktest

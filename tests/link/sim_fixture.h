@@ -1,0 +1,67 @@
+// A simulated KP7 on a pty, mapped as COM7 through a VLPLINK_PORTS file, and the library set back to
+// known settings around each test (its state is process-wide).
+#pragma once
+
+#include "kp7sim.h"
+#include "vlplink/vlplink.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace linktest {
+
+struct Message {
+    std::string text;
+    std::string caption;
+    int icon;
+};
+
+// Messages the library showed since the fixture started.
+std::vector<Message>& Messages();
+
+VlpRecord CommandRecord(std::initializer_list<uint8_t> data, uint8_t address = 0);
+uint16_t Result(const VlpRecord& reply);
+std::vector<uint8_t> Bytes(const VlpRecord& record, size_t count);
+void SetRetries(uint8_t timeoutSeconds, uint8_t retries);
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+class SimLink : public ::testing::Test {
+protected:
+    static constexpr int kPort = 7;
+
+    void SetUp() override;
+    void TearDown() override;
+    // Opens COM7 and checks that it opened.
+    void Open();
+    VlpRecord Send(std::initializer_list<uint8_t> data);
+
+    TempDir dir_;
+    kp7sim::Simulator sim_;
+};
+
+// Milliseconds that fn took.
+template <typename Fn>
+long long ElapsedMs(Fn&& fn)
+{
+    const auto start = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace linktest

@@ -1,0 +1,141 @@
+// Text commands that change the simulator while it runs (standard input of kp7sim, or Control()).
+#include "kp7sim.h"
+
+#include <charconv>
+#include <sstream>
+
+namespace kp7sim {
+
+namespace {
+
+std::optional<int> Number(const std::string& text, int base = 10)
+{
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value, base);
+    if (text.empty() || ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<Slot> SlotNamed(const std::string& name)
+{
+    if (name == "a" || name == "A")
+        return Slot::A;
+    if (name == "b" || name == "B")
+        return Slot::Other;
+    return std::nullopt;
+}
+
+// "[COUNT|on|off]": how many replies a fault applies to; 1 when left out.
+std::optional<int> FaultCount(const std::string& text)
+{
+    if (text.empty())
+        return 1;
+    if (text == "on")
+        return FaultPlan::kUntilCleared;
+    if (text == "off")
+        return 0;
+    const auto count = Number(text);
+    return count && *count >= 0 ? count : std::nullopt;
+}
+
+std::string Error(const std::string& why) { return "error: " + why; }
+
+} // namespace
+
+const char* ControlHelp()
+{
+    return "  insert a|b FILE       put the card kept in FILE into slot A or the other slot (b);\n"
+           "                        FILE holds the card memory from offset 0, an empty file is a blank card,\n"
+           "                        a missing file is no card\n"
+           "  remove a|b            take the card out\n"
+           "  firmware N            firmware version times 100 in the identity reply (default 103)\n"
+           "  silent   [COUNT|on|off] [KIND]   give no reply\n"
+           "  badcrc   [COUNT|on|off] [KIND]   reply with a wrong CRC\n"
+           "  wrongseq [COUNT|on|off] [KIND]   reply with the other sequence bit\n"
+           "  garbage  [COUNT|on|off] [KIND]   send stray bytes before the reply\n"
+           "  code HEX [COUNT|on|off] [KIND]   reply with only this code (e.g. code F3 1 block)\n"
+           "                        COUNT replies (default 1), on = until cleared, off = stop;\n"
+           "                        KIND limits it to replies to: any sync identity memdata read program\n"
+           "                        header block other\n"
+           "  delay MS              wait MS milliseconds before every reply\n"
+           "  clear                 all faults off, no delay\n"
+           "  hangup                close the pty as if the programmer were unplugged\n"
+           "  replug                open a new pty (new path) and rewrite the port map file\n"
+           "  status                slots, slave path and commands received\n";
+}
+
+std::string Simulator::Control(const std::string& line)
+{
+    std::istringstream in(line);
+    std::string verb;
+    in >> verb;
+    std::vector<std::string> args;
+    for (std::string word; in >> word;)
+        args.push_back(word);
+    auto arg = [&](size_t i) { return i < args.size() ? args[i] : std::string(); };
+
+    if (verb == "insert" || verb == "remove") {
+        const auto slot = SlotNamed(arg(0));
+        if (!slot)
+            return Error("slot must be a or b");
+        if (verb == "remove") {
+            RemoveCard(*slot);
+            return "ok";
+        }
+        std::string why;
+        return InsertCard(*slot, arg(1), &why) ? "ok" : Error(why.empty() ? "no file given" : why);
+    }
+    if (verb == "firmware") {
+        const auto version = Number(arg(0));
+        if (!version || *version < 0 || *version > 999)
+            return Error("firmware takes a number 0 to 999");
+        SetFirmwareVersion(*version);
+        return "ok";
+    }
+    if (verb == "delay") {
+        const auto ms = Number(arg(0));
+        if (!ms || *ms < 0)
+            return Error("delay takes milliseconds");
+        SetReplyDelay(*ms);
+        return "ok";
+    }
+    if (verb == "clear") {
+        ClearFaults();
+        return "ok";
+    }
+    if (verb == "hangup") {
+        HangUp();
+        return "ok";
+    }
+    if (verb == "replug") {
+        std::string why;
+        return Replug(&why) ? "ok " + SlavePath() : Error(why);
+    }
+    if (verb == "status") {
+        std::ostringstream out;
+        out << "pty " << (SlavePath().empty() ? "-" : SlavePath()) << "; slot a " << (HasCard(Slot::A) ? "card" : "empty")
+            << "; slot b " << (HasCard(Slot::Other) ? "card" : "empty") << "; commands " << CommandsReceived();
+        return out.str();
+    }
+    if (const auto fault = ParseFault(verb)) {
+        size_t next = 0;
+        uint8_t code = 0;
+        if (*fault == Fault::ReplyCode) {
+            const auto value = Number(arg(next++), 16);
+            if (!value || *value > 0xFF)
+                return Error("code takes a hexadecimal byte");
+            code = static_cast<uint8_t>(*value);
+        }
+        const auto count = FaultCount(arg(next));
+        const auto kind = ParseKind(arg(next + 1).empty() ? "any" : arg(next + 1));
+        if (!count || !kind)
+            return Error("expected [COUNT|on|off] [KIND]");
+        InjectFault(*fault, *count, *kind, code);
+        return "ok";
+    }
+    return Error("unknown command \"" + verb + "\"; see --help");
+}
+
+} // namespace kp7sim

@@ -1,0 +1,136 @@
+// A simulated KP7 card programmer on a pseudo-terminal. It serves the device side of VLP (frames
+// with CRC check and de-stuffing, replies that carry the command's sequence bit), the programmer
+// commands (SYNC, identity, MEM DATA, memory read, program command, header and block data), two card
+// slots backed by files, and faults that can be switched on while it runs.
+#pragma once
+
+#include "card_slot.h"
+#include "faults.h"
+#include "pty_link.h"
+#include "vlplink/codec/frame_receiver.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kp7sim {
+
+enum class Slot { A, Other };
+
+// Card memory windows of the programmer: a card in slot A from 0x01300000, one in the other slot
+// from 0x00B00000, each window 8 MiB long.
+constexpr uint32_t kSlotABase = 0x01300000;
+constexpr uint32_t kOtherSlotBase = 0x00B00000;
+constexpr uint32_t kWindowSize = 0x00800000;
+
+// Reply codes of the simulated programmer.
+constexpr uint8_t kReplyOk = 0xF0;
+constexpr uint8_t kReplyUnknown = 0xF2;   // command not known
+constexpr uint8_t kReplyBadParam = 0xF4;  // address outside the card windows, bad slot or program type
+constexpr uint8_t kReplyNoCard = 0xF5;    // no card in the slot addressed
+
+// The text commands that Simulator::Control understands, one a line.
+const char* ControlHelp();
+
+class Simulator {
+public:
+    Simulator();
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+    ~Simulator();
+
+    // Opens a pty and starts serving it on a thread of its own.
+    bool Start(std::string* error = nullptr);
+    void Stop();
+    std::string SlavePath() const;
+
+    // Writes the port map file (replacing it): one line "COM<port> <slave path> <driver>".
+    // After Replug the file is written again for the new pty.
+    bool WritePortMap(const std::string& file, int port, const std::string& driver = "cdc_acm");
+
+    bool InsertCard(Slot slot, const std::string& path, std::string* error = nullptr);
+    void RemoveCard(Slot slot);
+    bool HasCard(Slot slot) const;
+
+    // Firmware version times 100 (103 for 1.03) as the identity reply shows it; 0..999.
+    void SetFirmwareVersion(int version);
+
+    void InjectFault(Fault fault, int count = 1, CommandKind only = CommandKind::Any, uint8_t code = 0);
+    void SetReplyDelay(int milliseconds);
+    void ClearFaults();  // faults off and no delay
+    // Closes the pty as an unplugged device would; Replug opens a new one (a new slave path).
+    void HangUp();
+    bool Replug(std::string* error = nullptr);
+
+    // Good frames received, all of them or those of one kind; and the data of the last one.
+    int CommandsReceived(CommandKind kind = CommandKind::Any) const;
+    std::vector<uint8_t> LastCommand() const;
+
+    // Runs one text command (the same as on the executable's standard input) and returns the answer.
+    std::string Control(const std::string& line);
+
+    // Extension points (the handlers run on the simulator's thread and may call the methods below).
+    // A command the built-in set does not serve goes to this handler; it returns false when it does not
+    // know the command either, and the simulator then replies 0xF2.
+    using CommandHandler = std::function<bool(Simulator&, const uint8_t* data, size_t length)>;
+    void SetCommandHandler(CommandHandler handler);
+    // While a raw handler is installed, received bytes go to it instead of the frame receiver.
+    using RawHandler = std::function<void(Simulator&, uint8_t byte)>;
+    void SetRawHandler(RawHandler handler);  // an empty handler returns to frames
+    // Replies to the command being handled (its sequence bit, the armed faults apply).
+    void SendReply(const std::vector<uint8_t>& data);
+    bool WriteRaw(const uint8_t* bytes, size_t count);
+    // Card memory by programmer address; empty when the address lies outside both windows or no card
+    // is in the slot.
+    std::vector<uint8_t> ReadMemory(uint32_t address, size_t count) const;
+
+private:
+    struct WriteDialogue {
+        bool awaitingHeader = false;
+        int blocksLeft = 0;
+        int nextBlock = 0;
+        Slot target = Slot::A;
+    };
+
+    void Serve();
+    void HandleByte(uint8_t byte);
+    void HandleFrame();
+    CommandKind Classify(const uint8_t* data, size_t length) const;
+    void Answer(CommandKind kind, const uint8_t* data, size_t length);
+    void ReplyHeader(const uint8_t* data, size_t length);
+    void ReplyBlock(const uint8_t* data, size_t length);
+    void ReplyMemoryRead(const uint8_t* data);
+    void ReplyIdentity();
+    void ReplyMemData();
+    void StopThread();
+    CardSlot& SlotOf(Slot slot) { return slot == Slot::A ? slotA_ : otherSlot_; }
+    const CardSlot& SlotOf(Slot slot) const { return slot == Slot::A ? slotA_ : otherSlot_; }
+
+    mutable std::recursive_mutex mutex_;  // everything below; the serving thread holds it per frame
+    PtyLink pty_;
+    std::thread thread_;
+    std::atomic<bool> running_{false};
+    int wakeFd_ = -1;
+    vlp::FrameReceiver receiver_;
+    CardSlot slotA_;
+    CardSlot otherSlot_;
+    int firmwareVersion_ = 103;
+    FaultPlan faults_;
+    std::atomic<int> replyDelayMs_{0};
+    WriteDialogue dialogue_;
+    CommandHandler commandHandler_;
+    RawHandler rawHandler_;
+    uint8_t replyAddress_ = 0;   // address byte of the command being answered
+    CommandKind replyKind_ = CommandKind::Any;
+    int received_[9] = {};
+    std::vector<uint8_t> lastCommand_;
+    std::string portMapFile_;
+    int portMapNumber_ = 0;
+    std::string portMapDriver_;
+};
+
+} // namespace kp7sim

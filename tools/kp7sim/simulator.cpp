@@ -1,0 +1,258 @@
+// The simulator's life: the pty, the serving thread, framing of replies and the faults applied to them.
+#include "kp7sim.h"
+
+#include "vlplink/codec/crc16.h"
+#include "vlplink/codec/frame.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace kp7sim {
+
+namespace {
+
+// Stray bytes sent before a reply by the garbage fault; no 0x7F among them, so they cannot be taken
+// for a frame start.
+constexpr uint8_t kGarbage[] = {0x00, 0x55, 0xAA, 0x13, 0xFF, 0x80};
+
+} // namespace
+
+Simulator::Simulator() = default;
+
+Simulator::~Simulator() { Stop(); }
+
+bool Simulator::Start(std::string* error)
+{
+    std::lock_guard lock(mutex_);
+    if (running_.load())
+        return true;
+    if (!pty_.Open(error))
+        return false;
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd_ < 0) {
+        pty_.Close();
+        if (error)
+            *error = "eventfd failed";
+        return false;
+    }
+    receiver_ = vlp::FrameReceiver();
+    running_.store(true);
+    thread_ = std::thread(&Simulator::Serve, this);
+    return true;
+}
+
+void Simulator::StopThread()
+{
+    if (!thread_.joinable())
+        return;
+    running_.store(false);
+    const uint64_t one = 1;
+    [[maybe_unused]] auto written = ::write(wakeFd_, &one, sizeof one);
+    thread_.join();
+    ::close(wakeFd_);
+    wakeFd_ = -1;
+}
+
+void Simulator::Stop()
+{
+    StopThread();
+    std::lock_guard lock(mutex_);
+    pty_.Close();
+}
+
+void Simulator::HangUp() { Stop(); }
+
+bool Simulator::Replug(std::string* error)
+{
+    Stop();
+    if (!Start(error))
+        return false;
+    std::lock_guard lock(mutex_);
+    return portMapFile_.empty() || WritePortMap(portMapFile_, portMapNumber_, portMapDriver_);
+}
+
+std::string Simulator::SlavePath() const
+{
+    std::lock_guard lock(mutex_);
+    return pty_.SlavePath();
+}
+
+bool Simulator::WritePortMap(const std::string& file, int port, const std::string& driver)
+{
+    std::lock_guard lock(mutex_);
+    portMapFile_ = file;
+    portMapNumber_ = port;
+    portMapDriver_ = driver;
+    // Written beside the target and renamed over it, so a reader never sees half a line.
+    const std::string temporary = file + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        out << "COM" << port << ' ' << pty_.SlavePath() << ' ' << driver << '\n';
+        if (!out)
+            return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, file, ec);
+    return !ec;
+}
+
+bool Simulator::InsertCard(Slot slot, const std::string& path, std::string* error)
+{
+    std::lock_guard lock(mutex_);
+    return SlotOf(slot).Insert(path, error);
+}
+
+void Simulator::RemoveCard(Slot slot)
+{
+    std::lock_guard lock(mutex_);
+    SlotOf(slot).Remove();
+}
+
+bool Simulator::HasCard(Slot slot) const
+{
+    std::lock_guard lock(mutex_);
+    return SlotOf(slot).HasCard();
+}
+
+void Simulator::SetFirmwareVersion(int version)
+{
+    std::lock_guard lock(mutex_);
+    firmwareVersion_ = version < 0 ? 0 : version > 999 ? 999 : version;
+}
+
+void Simulator::InjectFault(Fault fault, int count, CommandKind only, uint8_t code)
+{
+    std::lock_guard lock(mutex_);
+    faults_.Arm(fault, count, only, code);
+}
+
+void Simulator::SetReplyDelay(int milliseconds) { replyDelayMs_.store(milliseconds < 0 ? 0 : milliseconds); }
+
+void Simulator::ClearFaults()
+{
+    std::lock_guard lock(mutex_);
+    faults_.Clear();
+    replyDelayMs_.store(0);
+}
+
+int Simulator::CommandsReceived(CommandKind kind) const
+{
+    std::lock_guard lock(mutex_);
+    return received_[static_cast<int>(kind)];
+}
+
+std::vector<uint8_t> Simulator::LastCommand() const
+{
+    std::lock_guard lock(mutex_);
+    return lastCommand_;
+}
+
+void Simulator::SetCommandHandler(CommandHandler handler)
+{
+    std::lock_guard lock(mutex_);
+    commandHandler_ = std::move(handler);
+}
+
+void Simulator::SetRawHandler(RawHandler handler)
+{
+    std::lock_guard lock(mutex_);
+    rawHandler_ = std::move(handler);
+}
+
+bool Simulator::WriteRaw(const uint8_t* bytes, size_t count)
+{
+    std::lock_guard lock(mutex_);
+    while (count > 0 && pty_.IsOpen()) {
+        const ssize_t written = ::write(pty_.MasterFd(), bytes, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        count -= static_cast<size_t>(written);
+    }
+    return count == 0;
+}
+
+void Simulator::SendReply(const std::vector<uint8_t>& data)
+{
+    std::lock_guard lock(mutex_);
+    const CommandKind kind = replyKind_;
+    if (faults_.Take(Fault::NoReply, kind))
+        return;
+    std::vector<uint8_t> body = data;
+    if (faults_.Take(Fault::ReplyCode, kind))
+        body = {faults_.Code()};
+    uint8_t address = replyAddress_;
+    if (faults_.Take(Fault::WrongSequence, kind))
+        address ^= vlp::kSequenceBit;
+    std::vector<uint8_t> frame{vlp::kFrameStart, address, static_cast<uint8_t>(body.size())};
+    frame.insert(frame.end(), body.begin(), body.end());
+    const uint16_t crc = vlp::Crc16::Of(frame.data() + 1, frame.size() - 1);
+    frame.push_back(static_cast<uint8_t>(crc & 0xFF));
+    frame.push_back(static_cast<uint8_t>(crc >> 8));
+    if (faults_.Take(Fault::BadCrc, kind))
+        frame[frame.size() - 2] ^= 0x5A;
+    std::vector<uint8_t> wire;
+    if (faults_.Take(Fault::Garbage, kind))
+        wire.assign(std::begin(kGarbage), std::end(kGarbage));
+    const std::vector<uint8_t> stuffed = vlp::StuffFrame(frame.data(), frame.size());
+    wire.insert(wire.end(), stuffed.begin(), stuffed.end());
+    if (const int delay = replyDelayMs_.load(); delay > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    WriteRaw(wire.data(), wire.size());
+}
+
+void Simulator::Serve()
+{
+    uint8_t buffer[4096];
+    while (running_.load()) {
+        pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {pty_.MasterFd(), POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (!running_.load())
+            return;
+        if (!(fds[1].revents & POLLIN))
+            continue;
+        const ssize_t got = ::read(pty_.MasterFd(), buffer, sizeof buffer);
+        if (got <= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));  // no busy loop on a broken pty
+            continue;
+        }
+        std::lock_guard lock(mutex_);
+        for (ssize_t i = 0; i < got; ++i)
+            HandleByte(buffer[i]);
+    }
+}
+
+void Simulator::HandleByte(uint8_t byte)
+{
+    if (rawHandler_) {
+        const RawHandler handler = rawHandler_;  // the handler may replace itself
+        handler(*this, byte);
+        return;
+    }
+    if (receiver_.Feed(byte) == vlp::FrameReceiver::Event::Frame)
+        HandleFrame();
+}
+
+void Simulator::HandleFrame()
+{
+    const uint8_t* data = receiver_.Data();
+    const size_t length = static_cast<size_t>(receiver_.DataLength());
+    replyAddress_ = receiver_.Frame()[1];
+    replyKind_ = Classify(data, length);
+    ++received_[static_cast<int>(CommandKind::Any)];
+    if (replyKind_ != CommandKind::Any)
+        ++received_[static_cast<int>(replyKind_)];
+    lastCommand_.assign(data, data + length);
+    Answer(replyKind_, data, length);
+}
+
+} // namespace kp7sim
