@@ -65,7 +65,8 @@ void ReceiveThread::Run()
 {
     while (running_.load()) {
         const bool watchPort = !portGone_ && !Blocked();
-        pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {portFd_, static_cast<short>(watchPort ? POLLIN : 0), 0}};
+        // A negative descriptor is skipped; an unwatched port would still report its hang-up.
+        pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {watchPort ? portFd_ : -1, POLLIN, 0}};
         if (::poll(fds, 2, Blocked() ? kVerifyRecheckMs : -1) < 0 && errno != EINTR)
             break;
         if (fds[0].revents & POLLIN) {

@@ -18,7 +18,7 @@ namespace {
 void Capture(const char* text, const char* caption, int32_t icon) { Messages().push_back({text, caption, icon}); }
 } // namespace
 
-VlpRecord CommandRecord(std::initializer_list<uint8_t> data, uint8_t address)
+VlpRecord MakeCommand(std::initializer_list<uint8_t> data, uint8_t address)
 {
     VlpRecord record{};
     record.address[0] = address;
@@ -82,7 +82,7 @@ void SimLink::Open() { ASSERT_EQ(OpenPort(kPort), 1); }
 
 VlpRecord SimLink::Send(std::initializer_list<uint8_t> data)
 {
-    const VlpRecord command = CommandRecord(data);
+    const VlpRecord command = MakeCommand(data);
     VlpRecord reply{};
     Command(&reply, &command);
     return reply;

@@ -25,7 +25,7 @@ struct Message {
 // Messages the library showed since the fixture started.
 std::vector<Message>& Messages();
 
-VlpRecord CommandRecord(std::initializer_list<uint8_t> data, uint8_t address = 0);
+VlpRecord MakeCommand(std::initializer_list<uint8_t> data, uint8_t address = 0);
 uint16_t Result(const VlpRecord& reply);
 std::vector<uint8_t> Bytes(const VlpRecord& record, size_t count);
 void SetRetries(uint8_t timeoutSeconds, uint8_t retries);
