@@ -1,6 +1,6 @@
 set(RV ${CMAKE_CURRENT_LIST_DIR}/reportviews)
 cw_add_test(reportviews_tables
-  SOURCES ${RV}/gauge_scale_test.cpp
+  SOURCES ${RV}/gauge_scale_test.cpp ${RV}/transaction_stats_test.cpp
   LIBS cwcore)
 if(TARGET cwui)
   find_package(Qt6 REQUIRED COMPONENTS Test)

@@ -1,0 +1,34 @@
+// The transaction statistics of one record group: event counters, notes in and out, reject reasons.
+#pragma once
+
+#include "reports/log_record.h"
+
+#include <QDialog>
+
+#include <string>
+
+class QTreeWidget;
+
+namespace cw {
+
+struct StatsRow;
+
+class frmTransaction : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmTransaction(const LogRecordSet& set, QWidget* parent = nullptr);
+
+    // Fills the four lists from the records of the group; the caller then captions the window with it.
+    void InitTransactionStats(const std::string& group);
+
+private:
+    static void fill(QTreeWidget* list, const std::vector<StatsRow>& rows);
+
+    const LogRecordSet& set_;
+    QTreeWidget* overall_;
+    QTreeWidget* cash_;
+    QTreeWidget* payout_;
+    QTreeWidget* reject_;
+};
+
+} // namespace cw
