@@ -1,10 +1,14 @@
 set(RV ${CMAKE_CURRENT_LIST_DIR}/reportviews)
 cw_add_test(reportviews_tables
-  SOURCES ${RV}/gauge_scale_test.cpp ${RV}/transaction_stats_test.cpp
+  SOURCES ${RV}/gauge_scale_test.cpp ${RV}/transaction_stats_test.cpp ${RV}/stats_results_test.cpp
+          ${RV}/log_csv_export_test.cpp
   LIBS cwcore)
 if(TARGET cwui)
   find_package(Qt6 REQUIRED COMPONENTS Test)
   cw_add_test(reportviews_windows GUI
     SOURCES ${RV}/qt_test_main.cpp ${RV}/twin_gauge_test.cpp ${RV}/select_dialogs_test.cpp
+            ${RV}/log_results_test.cpp ${RV}/stats_windows_test.cpp
     LIBS cwui Qt6::Test)
 endif()
+cw_add_test(reportviews_cli SOURCES ${RV}/report_cli_test.cpp LIBS cwcore)
+add_dependencies(reportviews_cli cardwright-cli)

@@ -71,7 +71,7 @@ std::vector<const LogRecord*> groupRecords(const LogRecordSet& set, const std::s
     return out;
 }
 
-std::vector<StatsRow> overallRows(const std::vector<const LogRecord*>& records)
+std::vector<ReportRow> overallRows(const std::vector<const LogRecord*>& records)
 {
     std::array<std::uint32_t, kCounters.size()> counts{};
     for (const LogRecord* r : records) {
@@ -82,22 +82,22 @@ std::vector<StatsRow> overallRows(const std::vector<const LogRecord*>& records)
         else if (!contains(kUncounted, r->recordType))
             ++counts[kUnknownCounter];
     }
-    std::vector<StatsRow> rows;
+    std::vector<ReportRow> rows;
     for (std::size_t i = 0; i < kCounters.size(); ++i)
         rows.push_back({kCounters[i].key, kCounters[i].text, counts[i] != 0 ? std::to_string(counts[i]) : ""});
     return rows;
 }
 
 // Adds one to the row with this text anywhere in the list, adding the row at the end when there is none.
-void countRow(std::vector<StatsRow>& rows, const std::string& text)
+void countRow(std::vector<ReportRow>& rows, const std::string& text)
 {
-    auto hit = std::find_if(rows.begin(), rows.end(), [&](const StatsRow& row) { return row.text == text; });
+    auto hit = std::find_if(rows.begin(), rows.end(), [&](const ReportRow& row) { return row.text == text; });
     if (hit == rows.end()) {
         rows.push_back({text, text, ""});
         hit = rows.end() - 1;
     }
-    const std::uint64_t count = hit->quantity.empty() ? 0 : std::stoull(hit->quantity);
-    hit->quantity = std::to_string(count + 1);
+    const std::uint64_t count = hit->value.empty() ? 0 : std::stoull(hit->value);
+    hit->value = std::to_string(count + 1);
 }
 
 // "EUR 20" from the dataset's unit and the channel value. A record without a channel value (no multiplier,
@@ -120,7 +120,7 @@ std::vector<std::string> datasetsOf(const std::vector<const LogRecord*>& records
 }
 
 template <typename Types>
-void countNotes(std::vector<StatsRow>& rows, const std::vector<const LogRecord*>& records,
+void countNotes(std::vector<ReportRow>& rows, const std::vector<const LogRecord*>& records,
                 const std::string& dataset, const Types& types, const std::string& prefix)
 {
     for (const LogRecord* r : records)
@@ -128,9 +128,9 @@ void countNotes(std::vector<StatsRow>& rows, const std::vector<const LogRecord*>
             countRow(rows, prefix + noteText(*r));
 }
 
-std::vector<StatsRow> noteRows(const std::vector<const LogRecord*>& records, bool payout)
+std::vector<ReportRow> noteRows(const std::vector<const LogRecord*>& records, bool payout)
 {
-    std::vector<StatsRow> rows;
+    std::vector<ReportRow> rows;
     for (const std::string& dataset : datasetsOf(records)) {
         rows.push_back({dataset, "Dataset " + dataset, "", true});
         if (payout) {
@@ -144,9 +144,9 @@ std::vector<StatsRow> noteRows(const std::vector<const LogRecord*>& records, boo
     return rows;
 }
 
-std::vector<StatsRow> rejectRows(const std::vector<const LogRecord*>& records)
+std::vector<ReportRow> rejectRows(const std::vector<const LogRecord*>& records)
 {
-    std::vector<StatsRow> rows;
+    std::vector<ReportRow> rows;
     for (const LogRecord* r : records)
         if (r->recordType == 0)
             countRow(rows, r->detail);

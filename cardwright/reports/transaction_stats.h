@@ -3,24 +3,20 @@
 #pragma once
 
 #include "reports/log_record.h"
+#include "reports/report_row.h"
 
 #include <string>
 #include <vector>
 
 namespace cw {
 
-struct StatsRow {
-    std::string key;      // identity of the row; empty for the spacer row closing a dataset section
-    std::string text;     // first column
-    std::string quantity; // second column, a decimal count or empty
-    bool bold = false;    // dataset header rows
-};
-
+// The value of a row is its count in decimal, or empty; dataset header rows are bold and each dataset
+// section ends with an empty spacer row.
 struct TransactionTables {
-    std::vector<StatsRow> overall;  // the 23 event counters, always all of them
-    std::vector<StatsRow> notesIn;  // credits and frauds by dataset
-    std::vector<StatsRow> notesOut; // paid out notes by dataset
-    std::vector<StatsRow> rejects;  // reject reasons, then host rejects
+    std::vector<ReportRow> overall;  // the 23 event counters, always all of them
+    std::vector<ReportRow> notesIn;  // credits and frauds by dataset
+    std::vector<ReportRow> notesOut; // paid out notes by dataset
+    std::vector<ReportRow> rejects;  // reject reasons, then host rejects
 };
 
 // Blank records are empty card slots, not events: they count nowhere and add no dataset section.

@@ -13,19 +13,19 @@ using test::RecordSpec;
 using ::testing::ElementsAre;
 
 // Rows as "text=quantity", "*" marking bold, so a whole list compares in one line.
-std::vector<std::string> shown(const std::vector<StatsRow>& rows)
+std::vector<std::string> shown(const std::vector<ReportRow>& rows)
 {
     std::vector<std::string> out;
-    for (const StatsRow& row : rows)
-        out.push_back((row.bold ? "*" : "") + row.text + "=" + row.quantity);
+    for (const ReportRow& row : rows)
+        out.push_back((row.bold ? "*" : "") + row.text + "=" + row.value);
     return out;
 }
 
 std::string counter(const TransactionTables& t, const std::string& key)
 {
-    for (const StatsRow& row : t.overall)
+    for (const ReportRow& row : t.overall)
         if (row.key == key)
-            return row.quantity;
+            return row.value;
     ADD_FAILURE() << "no row " << key;
     return {};
 }
@@ -37,8 +37,8 @@ TEST(TransactionStats, AllCountersShownEmptyWhenZero)
     EXPECT_EQ(t.overall.front().text, "Note Accepts");
     EXPECT_EQ(t.overall[14].text, "Tickets printed");
     EXPECT_EQ(t.overall.back().text, "Unknown Records");
-    for (const StatsRow& row : t.overall)
-        EXPECT_EQ(row.quantity, row.key == "Power Reset" ? "1" : "") << row.key;
+    for (const ReportRow& row : t.overall)
+        EXPECT_EQ(row.value, row.key == "Power Reset" ? "1" : "") << row.key;
 }
 
 TEST(TransactionStats, RecordTypesPickTheirCounter)
@@ -56,8 +56,8 @@ TEST(TransactionStats, RecordTypesPickTheirCounter)
         SCOPED_TRACE(int{c.type});
         const TransactionTables t = transactionTables(makeSet({{.type = c.type, .eventCode = 2}}), "Show All");
         int counted = 0;
-        for (const StatsRow& row : t.overall)
-            counted += row.quantity.empty() ? 0 : std::stoi(row.quantity);
+        for (const ReportRow& row : t.overall)
+            counted += row.value.empty() ? 0 : std::stoi(row.value);
         EXPECT_EQ(counted, c.key ? 1 : 0);
         if (c.key) {
             EXPECT_EQ(counter(t, c.key), "1");
@@ -156,10 +156,10 @@ TEST(TransactionStats, BlankRecordsCountNowhere)
     for (const std::string group : {"Show All", "0"}) {
         const TransactionTables t = transactionTables(set, group);
         int counted = 0;
-        for (const StatsRow& row : t.overall)
-            counted += row.quantity.empty() ? 0 : std::stoi(row.quantity);
+        for (const ReportRow& row : t.overall)
+            counted += row.value.empty() ? 0 : std::stoi(row.value);
         EXPECT_EQ(counted, group == "0" ? 0 : 1);
-        for (const StatsRow& row : t.notesIn)
+        for (const ReportRow& row : t.notesIn)
             EXPECT_EQ(row.text.find("N/A"), std::string::npos);
     }
 }

@@ -36,24 +36,10 @@ frmTransaction::frmTransaction(const LogRecordSet& set, QWidget* parent)
 void frmTransaction::InitTransactionStats(const std::string& group)
 {
     const TransactionTables tables = transactionTables(set_, group);
-    fill(overall_, tables.overall);
-    fill(cash_, tables.notesIn);
-    fill(payout_, tables.notesOut);
-    fill(reject_, tables.rejects);
-}
-
-void frmTransaction::fill(QTreeWidget* list, const std::vector<StatsRow>& rows)
-{
-    list->clear();
-    for (const StatsRow& row : rows) {
-        QTreeWidgetItem* item = ui::addReportRow(list, QString::fromStdString(row.key),
-                                                 {QString::fromStdString(row.text), QString::fromStdString(row.quantity)});
-        if (row.bold) {
-            QFont font = item->font(0);
-            font.setBold(true);
-            item->setFont(0, font);
-        }
-    }
+    ui::fillReportList(overall_, tables.overall);
+    ui::fillReportList(cash_, tables.notesIn);
+    ui::fillReportList(payout_, tables.notesOut);
+    ui::fillReportList(reject_, tables.rejects);
 }
 
 } // namespace cw

@@ -11,8 +11,6 @@ class QTreeWidget;
 
 namespace cw {
 
-struct StatsRow;
-
 class frmTransaction : public QDialog {
     Q_OBJECT
 public:
@@ -22,8 +20,6 @@ public:
     void InitTransactionStats(const std::string& group);
 
 private:
-    static void fill(QTreeWidget* list, const std::vector<StatsRow>& rows);
-
     const LogRecordSet& set_;
     QTreeWidget* overall_;
     QTreeWidget* cash_;

@@ -78,4 +78,22 @@ QString rowKey(const QTreeWidgetItem* item)
     return item->data(0, Qt::UserRole).toString();
 }
 
+void fillReportList(QTreeWidget* list, const std::vector<ReportRow>& rows)
+{
+    list->clear();
+    for (const ReportRow& row : rows) {
+        QTreeWidgetItem* item = addReportRow(list, cardText(row.key), {cardText(row.text), cardText(row.value)});
+        if (row.bold) {
+            QFont font = item->font(0);
+            font.setBold(true);
+            item->setFont(0, font);
+        }
+    }
+}
+
+QString cardText(const std::string& text)
+{
+    return QString::fromLatin1(text.c_str());
+}
+
 } // namespace cw::ui

@@ -8,7 +8,11 @@
 #include <QString>
 #include <QTreeWidget>
 
+#include "reports/report_row.h"
+
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace cw::ui {
 
@@ -35,5 +39,12 @@ QTreeWidget* addReportList(QWidget* parent, const char* name, std::initializer_l
 QTreeWidgetItem* addReportRow(QTreeWidget* list, const QString& key, const QStringList& cells);
 
 QString rowKey(const QTreeWidgetItem* item);
+
+// Replaces the rows of a two-column list; bold rows show their text in bold.
+void fillReportList(QTreeWidget* list, const std::vector<ReportRow>& rows);
+
+// A text field of a record holds one character per byte (Latin-1 here); a list cell shows it up to the
+// first zero byte.
+QString cardText(const std::string& text);
 
 } // namespace cw::ui

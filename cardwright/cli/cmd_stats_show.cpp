@@ -1,0 +1,78 @@
+// cardwright-cli stats-show: one statistics record as the statistics results window shows it, with each
+// sensor's two gauge values and their colour bands.
+#include "cli/command.h"
+#include "cli/report_cli.h"
+#include "reports/gauge_scale.h"
+#include "reports/stats_results.h"
+
+#include <charconv>
+
+namespace cw::cli {
+
+namespace {
+
+const Usage kUsage{"stats-show", "IN.rec --record N",
+                   "Decodes the statistics records of IN.rec (tmpStatsRecords.rec or a file framed like it)\n"
+                   "and prints record N (from 0): the validator statistics list, then one line per sensor\n"
+                   "with the gain ratio (G) and the path ratio (P) and the colour band of each.\n"
+                   "Exit status: 0 done, 1 unreadable input or no such record, 2 bad usage."};
+
+std::string gaugeText(const std::optional<double>& value)
+{
+    if (!value)
+        return "n/a";
+    char number[32];
+    std::snprintf(number, sizeof number, "%.2f", *value);
+    return std::string(number) + " (" + gaugeBandName(gaugeBand(*value)) + ")";
+}
+
+std::optional<std::size_t> recordNumber(const std::optional<std::string>& text)
+{
+    std::size_t n = 0;
+    if (!text || text->empty())
+        return std::nullopt;
+    const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), n);
+    if (ec != std::errc() || end != text->data() + text->size())
+        return std::nullopt;
+    return n;
+}
+
+void printGauges(const std::vector<SensorGauge>& gauges)
+{
+    std::printf("[Sensor Performance]\n");
+    for (std::size_t k = 0; k < gauges.size(); ++k)
+        std::printf("%zu %s: G %s, P %s\n", k, gauges[k].caption.c_str(), gaugeText(gauges[k].gainRatio).c_str(),
+                    gaugeText(gauges[k].pathRatio).c_str());
+}
+
+int runStatsShow(int argc, char** argv)
+{
+    std::optional<std::string> recordText;
+    std::vector<char*> rest = takeOption(argc, argv, "--record", recordText);
+    if (const int code = checkArguments(kUsage, static_cast<int>(rest.size()), rest.data(), 1); code >= 0)
+        return code;
+    const std::optional<std::size_t> n = recordNumber(recordText);
+    if (!n) {
+        std::fprintf(stderr, "cardwright-cli stats-show: --record needs a record number from 0\n");
+        return kExitUsage;
+    }
+    StatsRecordSet set;
+    LogRecordSet names;
+    if (!loadStatsRecordSet(kUsage, rest[1], set, names))
+        return kExitFailed;
+    if (*n >= set.statsRecords.size())
+        return fileError(kUsage, rest[1], "no record " + std::to_string(*n) + "; the file holds " +
+                                              std::to_string(set.statsRecords.size()));
+    const StatsRecord& record = set.statsRecords[*n];
+    std::printf("[Card Record results for %u]\n", static_cast<unsigned>(record.serialNumber));
+    printReportRows(stdout, statsResultRows(record));
+    std::printf("\n");
+    printGauges(sensorGauges(record, names.sensorNames));
+    return kExitOk;
+}
+
+const Registration reg{{"stats-show", "print one statistics record with its sensor gauges", runStatsShow}};
+
+} // namespace
+
+} // namespace cw::cli

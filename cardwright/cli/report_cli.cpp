@@ -1,0 +1,61 @@
+#include "cli/report_cli.h"
+
+#include "reports/card_log_header.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace cw::cli {
+
+std::vector<char*> takeOption(int argc, char** argv, const char* name, std::optional<std::string>& value)
+{
+    std::vector<char*> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0 && i + 1 < argc)
+            value = argv[++i];
+        else
+            rest.push_back(argv[i]);
+    }
+    return rest;
+}
+
+bool loadLogRecordSet(const Usage& usage, const std::string& path, LogRecordSet& set)
+{
+    RawRecordFile file;
+    if (!loadWholeRawFile(usage, path, file))
+        return false;
+    readSensorNames(file.header, set);
+    set.records.resize(file.recordCount());
+    for (std::size_t i = 0; i < set.records.size(); ++i)
+        decodeLogRecord(file.record(i), set.records[i], set);
+    rebuildLogSummary(set);
+    return true;
+}
+
+bool loadStatsRecordSet(const Usage& usage, const std::string& path, StatsRecordSet& set, LogRecordSet& names)
+{
+    RawRecordFile file;
+    if (!loadWholeRawFile(usage, path, file))
+        return false;
+    readSensorNames(file.header, names);
+    set.statsRecords.resize(file.recordCount());
+    for (std::size_t i = 0; i < set.statsRecords.size(); ++i)
+        decodeStatsRecord(file.record(i), set.statsRecords[i]);
+    return true;
+}
+
+void printReportRows(std::FILE* out, const std::vector<ReportRow>& rows)
+{
+    std::size_t width = 0;
+    for (const ReportRow& row : rows)
+        width = std::max(width, row.text.size());
+    for (const ReportRow& row : rows) {
+        std::string line = row.text;
+        if (!row.value.empty())
+            line += std::string(width + 2 - row.text.size(), ' ') + row.value;
+        line.erase(line.find_last_not_of(' ') + 1);
+        std::fprintf(out, "%s\n", line.c_str());
+    }
+}
+
+} // namespace cw::cli

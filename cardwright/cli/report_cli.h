@@ -1,0 +1,29 @@
+// Helpers of the report commands of cardwright-cli (transactions, stats-show): one option with a value
+// beside the file operand, record sets decoded from raw record files, and two-column lists as text.
+#pragma once
+
+#include "cli/cli_util.h"
+#include "reports/log_record.h"
+#include "reports/report_row.h"
+#include "reports/stats_record.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cw::cli {
+
+// Removes "<name> VALUE" from argv (argv[0] the command name) and returns the rest for checkArguments.
+std::vector<char*> takeOption(int argc, char** argv, const char* name, std::optional<std::string>& value);
+
+// The audit-log records of a raw record file with the sensor names of its header block.
+bool loadLogRecordSet(const Usage& usage, const std::string& path, LogRecordSet& set);
+
+// The statistics records of a raw record file; the sensor names of its header block go to sensorNames.
+bool loadStatsRecordSet(const Usage& usage, const std::string& path, StatsRecordSet& set, LogRecordSet& names);
+
+// One row a line, the values aligned in a second column; an empty row prints an empty line.
+void printReportRows(std::FILE* out, const std::vector<ReportRow>& rows);
+
+} // namespace cw::cli

@@ -1,0 +1,57 @@
+#include "reports/log_csv_export.h"
+
+#include "reports/log_csv.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace cw {
+
+namespace {
+
+std::error_code lastError()
+{
+    return {errno, std::generic_category()};
+}
+
+std::error_code writeAll(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return lastError();
+        done += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+} // namespace
+
+std::error_code exportLogCsv(const LogRecordSet& set, const std::filesystem::path& path)
+{
+    std::filesystem::path temporary = path;
+    temporary += ".part";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return lastError();
+    std::error_code error = writeAll(fd, logCsvText(set));
+    if (::close(fd) != 0 && !error)
+        error = lastError();
+    if (!error && ::rename(temporary.c_str(), path.c_str()) != 0)
+        error = lastError();
+    if (error)
+        ::unlink(temporary.c_str());
+    return error;
+}
+
+std::string csvExportErrorText(const std::error_code& error)
+{
+    return "Error creating and saving csv file: \r\nNumber: " + std::to_string(error.value()) +
+           "\r\nDescription " + error.message();
+}
+
+} // namespace cw

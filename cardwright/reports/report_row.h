@@ -1,0 +1,15 @@
+// One row of a two-column report list, as the windows show it and the command line prints it.
+#pragma once
+
+#include <string>
+
+namespace cw {
+
+struct ReportRow {
+    std::string key;   // identity of the row; empty for spacer rows
+    std::string text;  // first column
+    std::string value; // second column; empty when there is nothing to show
+    bool bold = false; // section header rows
+};
+
+} // namespace cw

@@ -1,0 +1,71 @@
+#include "reports/stats_results.h"
+
+#include "reports/gauge_scale.h"
+
+namespace cw {
+
+namespace {
+
+std::string trimSpaces(const std::string& text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+SensorGauge gaugeOf(const StatsSensorCalibration& sensor, const std::string& name)
+{
+    return {trimSpaces(name), gaugeRatio(gainHundredths(sensor.altGain), gainHundredths(sensor.gain)),
+            gaugeRatio(sensor.pathReading, sensor.pathTarget)};
+}
+
+} // namespace
+
+std::string bitString(unsigned value, int bits)
+{
+    std::string digits;
+    for (int bit = 0; bit < bits; ++bit)
+        digits.insert(digits.begin(), (value >> bit) & 1U ? '1' : '0');
+    return digits;
+}
+
+std::vector<ReportRow> statsResultRows(const StatsRecord& r)
+{
+    std::vector<ReportRow> rows = {
+        {"Dataset", "Dataset", r.dataset},
+        {"Firmware", "Firmware", r.firmware},
+        {"Interface", "Interface", r.interfaceName},
+        {"Dip", "Dip", bitString(r.dipSwitch, 8)},
+        {"", " ", ""},
+        {"Channel Data", "Total notes in", std::to_string(r.notesIn), true},
+    };
+    for (std::size_t c = 0; c < r.channelNotes.size(); ++c) {
+        if (r.channelNotes[c] > 0) {
+            const std::string name = "Channel " + std::to_string(c + 1);
+            rows.push_back({name, name, std::to_string(r.channelNotes[c])});
+        }
+    }
+    rows.push_back({"Rejects", "Rejects", std::to_string(r.rejectCount)});
+    rows.push_back({"Frauds", "Frauds detected", std::to_string(r.fraudCount)});
+    rows.push_back({"", " ", ""});
+    rows.push_back({"Jams", "Jams", std::to_string(r.jamCount)});
+    return rows;
+}
+
+std::vector<SensorGauge> sensorGauges(const StatsRecord& record,
+                                      const std::array<std::string, kSensorNameCount>& sensorNames)
+{
+    std::vector<SensorGauge> gauges;
+    auto add = [&](const StatsSensorCalibration& sensor) {
+        const std::size_t i = gauges.size();
+        gauges.push_back(gaugeOf(sensor, i < sensorNames.size() ? sensorNames[i] : std::string()));
+    };
+    for (const StatsSensorCalibration& s : record.primarySensors)
+        add(s);
+    for (const StatsSensorCalibration& s : record.secondarySensors)
+        add(s);
+    return gauges;
+}
+
+} // namespace cw

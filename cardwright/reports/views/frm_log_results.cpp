@@ -1,0 +1,122 @@
+#include "reports/views/frm_log_results.h"
+
+#include "reports/file_bytes.h"
+#include "reports/log_csv.h"
+#include "reports/log_csv_export.h"
+#include "reports/views/frm_log_select_serial.h"
+#include "reports/views/frm_transaction.h"
+#include "reports/views/log_list_model.h"
+#include "reports/views/report_widgets.h"
+#include "ui/twips.h"
+
+#include <QHeaderView>
+#include <QTreeView>
+
+namespace cw {
+
+namespace {
+
+// Records whose note data the note view can show; a blank record shares type 255 but has none.
+bool carriesNote(const LogRecord& r)
+{
+    const std::uint8_t t = r.recordType;
+    return (t == 255 || t == 1 || t == 0 || t == 253) && r.typeName != kBlankRecordName;
+}
+
+} // namespace
+
+frmLogResults::frmLogResults(LogRecordSet& set, Prompts& prompts, std::filesystem::path rawSource, QWidget* parent)
+    : QDialog(parent)
+    , set_(set)
+    , prompts_(prompts)
+    , rawSource_(std::move(rawSource))
+    , list_(new QTreeView)
+{
+    setObjectName(QStringLiteral("frmLogResults"));
+    ui::makeFixedDialog(this, QStringLiteral("TK Log Data records"), 12732, 7092);
+
+    QGroupBox* frame = ui::addFrame(this, QString(), 120, 0, 12492, 6972);
+    list_->setParent(frame);
+    list_->setObjectName(QStringLiteral("lv1"));
+    list_->setRootIsDecorated(false);
+    list_->setUniformRowHeights(true);
+    list_->setAllColumnsShowFocus(true);
+    list_->setModel(new LogListModel(set_, list_));
+    list_->header()->setStretchLastSection(false);
+    for (std::size_t c = 0; c < kLogListColumnCount; ++c)
+        list_->setColumnWidth(static_cast<int>(c), ui::twips(kLogListColumns[c].widthTwips));
+    ui::placeTwips(list_, 240, 360, 12012, 5772);
+    connect(list_, &QTreeView::doubleClicked, this, &frmLogResults::openRecord);
+
+    const int y = 6480;
+    connect(ui::addButton(frame, "bttnCalibrationData", QStringLiteral("Calibration &Data"), 360, y, 2052, 372),
+            &QPushButton::clicked, this, &frmLogResults::showCalibration);
+    connect(ui::addButton(frame, "bttnCashTransaction", QStringLiteral("&Transaction Data"), 2640, y, 2052, 372),
+            &QPushButton::clicked, this, &frmLogResults::showTransactions);
+    connect(ui::addButton(frame, "bttnExportRaw", QStringLiteral("&Export as raw data"), 4920, y, 2052, 372),
+            &QPushButton::clicked, this, &frmLogResults::exportRaw);
+    connect(ui::addButton(frame, "bttnExportCSV", QStringLiteral("Export as &CSV"), 7320, y, 2052, 372),
+            &QPushButton::clicked, this, &frmLogResults::exportCsv);
+    connect(ui::addButton(frame, "bttnExit", QStringLiteral("E&xit"), 10200, y, 2052, 372), &QPushButton::clicked,
+            this, &QDialog::close);
+}
+
+// With records of one validator only, every record is used without asking.
+bool frmLogResults::chooseRecordGroup()
+{
+    set_.recordGroup = kShowAllRecords;
+    if (set_.serialNumbers.size() > 1) {
+        frmLogSelectSerial dialog(set_.serialNumbers, set_.recordGroup, this);
+        dialog.exec();
+    }
+    return set_.recordGroup != "Cancel";
+}
+
+void frmLogResults::showTransactions()
+{
+    if (!chooseRecordGroup())
+        return;
+    frmTransaction window(set_, this);
+    window.InitTransactionStats(set_.recordGroup);
+    window.setWindowTitle(QString::fromStdString(set_.recordGroup));
+    window.exec();
+}
+
+// The calibration graphs are not part of this window yet: the group is chosen and kept for them.
+void frmLogResults::showCalibration()
+{
+    chooseRecordGroup();
+}
+
+void frmLogResults::exportCsv()
+{
+    const auto path = prompts_.saveFile("Save Data as CSV file", "Log CSV *.csv|*.csv", "", "");
+    if (!path)
+        return;
+    if (const std::error_code error = exportLogCsv(set_, *path))
+        prompts_.message(csvExportErrorText(error), "Cardwright", Icon::Warning);
+}
+
+// A raw source that cannot be read offers nothing to save, so the action ends before the dialog.
+void frmLogResults::exportRaw()
+{
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!readFileBytes(rawSource_, bytes, error))
+        return;
+    const auto path = prompts_.saveFile("Save records as raw data", "TK log Records *.nrc|*.nrc", "", "");
+    if (path)
+        replaceFileBytes(*path, bytes, error);
+}
+
+// The note data view comes with its own window; until then a double click only selects the record.
+void frmLogResults::openRecord(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    const auto row = static_cast<std::size_t>(index.row());
+    if (row < set_.records.size() && carriesNote(set_.records[row]))
+        set_.selectedRecord = static_cast<int>(row);
+}
+
+} // namespace cw

@@ -1,0 +1,38 @@
+// The log results window: every decoded log record in one list, the CSV and raw exports, and the way
+// into the transaction statistics and calibration graphs of a record group.
+#pragma once
+
+#include "reports/log_record.h"
+#include "station/prompts.h"
+
+#include <QDialog>
+
+#include <filesystem>
+
+class QModelIndex;
+class QTreeView;
+
+namespace cw {
+
+class frmLogResults : public QDialog {
+    Q_OBJECT
+public:
+    // rawSource is the raw record file the records were decoded from ("tmpRecords.rec" after an upload,
+    // the imported file after an import); the raw export copies it.
+    frmLogResults(LogRecordSet& set, Prompts& prompts, std::filesystem::path rawSource, QWidget* parent = nullptr);
+
+private:
+    bool chooseRecordGroup();
+    void showTransactions();
+    void showCalibration();
+    void exportCsv();
+    void exportRaw();
+    void openRecord(const QModelIndex& index);
+
+    LogRecordSet& set_;
+    Prompts& prompts_;
+    std::filesystem::path rawSource_;
+    QTreeView* list_;
+};
+
+} // namespace cw

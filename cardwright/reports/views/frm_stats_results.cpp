@@ -1,0 +1,106 @@
+#include "reports/views/frm_stats_results.h"
+
+#include "reports/stats_results.h"
+#include "reports/views/report_widgets.h"
+#include "ui/twin_gauge.h"
+#include "ui/twips.h"
+
+#include <QLabel>
+#include <QScrollArea>
+
+#include <algorithm>
+
+namespace cw {
+
+namespace {
+
+constexpr int kDesignedGauges = 36;
+constexpr int kGaugesPerRow = 6;
+constexpr int kGaugeAreaTop = 360;
+
+QLabel* addTitle(QWidget* parent, const char* text, int x, int y)
+{
+    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    label->move(ui::twips(x), ui::twips(y));
+    return label;
+}
+
+const StatsRecord& shownRecord(const StatsRecordSet& stats)
+{
+    static const StatsRecord none;
+    const int i = stats.selectedStatsRecord;
+    return i >= 0 && static_cast<std::size_t>(i) < stats.statsRecords.size()
+               ? stats.statsRecords[static_cast<std::size_t>(i)]
+               : none;
+}
+
+} // namespace
+
+frmStatsResults::frmStatsResults(const StatsRecordSet& stats,
+                                 const std::array<std::string, kSensorNameCount>& sensorNames, QWidget* parent)
+    : QDialog(parent)
+{
+    const StatsRecord& record = shownRecord(stats);
+    setObjectName(QStringLiteral("frmStatsResults"));
+    ui::makeFixedDialog(this, QStringLiteral("Card Record results for ") + QString::number(record.serialNumber),
+                        15120, 9810);
+    fillList(record);
+    setUpGauges(record, sensorNames);
+}
+
+void frmStatsResults::fillList(const StatsRecord& record)
+{
+    QGroupBox* frame = ui::addFrame(this, QString(), 120, 0, 6732, 8172);
+    addTitle(frame, "Validator Statistics", 2280, 120);
+    QTreeWidget* list = ui::addReportList(frame, "lv1", {{"Item", 2500}, {"Value", 2500}});
+    ui::placeTwips(list, 240, 360, 6132, 6852);
+    ui::fillReportList(list, statsResultRows(record));
+    connect(ui::addButton(frame, "bttnExit", QStringLiteral("E&xit"), 4920, 7440, 1452, 492), &QPushButton::clicked,
+            this, &QDialog::close);
+}
+
+// Six gauges a row. The area scrolls when a record has more sensors than the 36 places the window was
+// designed for, so no sensor goes unseen.
+void frmStatsResults::setUpGauges(const StatsRecord& record,
+                                  const std::array<std::string, kSensorNameCount>& sensorNames)
+{
+    QGroupBox* frame = ui::addFrame(this, QString(), 6960, 0, 8052, 9732);
+    addTitle(frame, "Sensor Performance", 3000, 120);
+    auto* scroll = new QScrollArea(frame);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    ui::placeTwips(scroll, 0, kGaugeAreaTop, 8052, 9732 - kGaugeAreaTop - 60);
+    auto* area = new QWidget;
+    area->setAutoFillBackground(false);
+
+    const std::vector<SensorGauge> sensors = sensorGauges(record, sensorNames);
+    const int count = std::max(kDesignedGauges, static_cast<int>(sensors.size()));
+    for (int k = 0; k < count; ++k)
+        addGauge(area);
+    for (std::size_t k = 0; k < sensors.size(); ++k) {
+        ui::TwinGauge* gauge = gauges_[k];
+        gauge->show();
+        gauge->setLeftGaugeValue(sensors[k].gainRatio);
+        gauge->setLeftCaption(QStringLiteral("G"));
+        gauge->setRightGaugeValue(sensors[k].pathRatio);
+        gauge->setRightCaption(QStringLiteral("P"));
+        gauge->setCaption(ui::cardText(sensors[k].caption));
+    }
+    const int rows = (count + kGaugesPerRow - 1) / kGaugesPerRow;
+    area->resize(ui::twips(120 + 1320 * kGaugesPerRow), ui::twips(1560 * rows));
+    scroll->setWidget(area);
+}
+
+ui::TwinGauge* frmStatsResults::addGauge(QWidget* area)
+{
+    const int k = static_cast<int>(gauges_.size());
+    auto* gauge = new ui::TwinGauge(area);
+    gauge->setObjectName(QStringLiteral("tg1_%1").arg(k));
+    ui::placeTwips(gauge, 120 + 1320 * (k % kGaugesPerRow), 1560 * (k / kGaugesPerRow), 1212, 1452);
+    gauge->hide();
+    gauges_.push_back(gauge);
+    return gauge;
+}
+
+} // namespace cw

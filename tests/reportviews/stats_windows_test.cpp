@@ -1,0 +1,164 @@
+#include "reports/views/frm_select_serial.h"
+#include "reports/views/frm_stats_results.h"
+#include "reports/views/frm_transaction.h"
+#include "reportviews/log_fixture.h"
+#include "reportviews/modal_script.h"
+#include "ui/twin_gauge.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace cw {
+namespace {
+
+using test::ModalScript;
+using ::testing::ElementsAre;
+
+// "key|text|value" per row, "*" in front of bold rows.
+std::vector<std::string> rows(QWidget* window, const char* list)
+{
+    std::vector<std::string> out;
+    auto* tree = window->findChild<QTreeWidget*>(list);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = tree->topLevelItem(i);
+        out.push_back(((item->font(0).bold() ? "*" : "") + item->data(0, Qt::UserRole).toString() + "|" +
+                       item->text(0) + "|" + item->text(1))
+                          .toStdString());
+    }
+    return out;
+}
+
+TEST(TransactionWindow, ShowsTheFourTablesOfTheGroup)
+{
+    const LogRecordSet set = test::makeSet({{.type = 255, .eventCode = 2, .serial = 5001},
+                                            {.type = 0, .eventCode = 1, .serial = 5001},
+                                            {.type = 116, .eventCode = 5, .serial = 5001},
+                                            {.type = 0, .eventCode = 13, .serial = 7002}});
+    frmTransaction window(set);
+    EXPECT_EQ(window.windowTitle(), "Transaction Data");
+    window.InitTransactionStats("5001");
+    const std::vector<std::string> overall = rows(&window, "lv1");
+    ASSERT_EQ(overall.size(), 23u);
+    EXPECT_EQ(overall[0], "Accepts|Note Accepts|1");
+    EXPECT_EQ(overall[2], "Rejects|Note Rejects|1");
+    EXPECT_THAT(rows(&window, "lvCash"), ElementsAre("*EUR01002|Dataset EUR01002|", "EUR 5|EUR 5|1", "||"));
+    EXPECT_THAT(rows(&window, "lvPayout"), ElementsAre("*EUR01002|Dataset EUR01002|", "EUR 20|EUR 20|1", "||"));
+    EXPECT_THAT(rows(&window, "lvReject"), ElementsAre("LENGTH_FAIL|LENGTH_FAIL|1"));
+    auto* cash = window.findChild<QTreeWidget*>("lvCash");
+    EXPECT_EQ(cash->headerItem()->text(0), "Note-In");
+    EXPECT_EQ(cash->topLevelItem(1)->textAlignment(1) & Qt::AlignHCenter, Qt::AlignHCenter);
+}
+
+StatsSensorCalibration sensor(std::uint8_t reading, std::uint8_t target)
+{
+    StatsSensorCalibration s;
+    s.gain = 1.0;
+    s.altGain = 1.0;
+    s.pathReading = reading;
+    s.pathTarget = target;
+    return s;
+}
+
+struct StatsFixture : ::testing::Test {
+    StatsRecordSet stats;
+    LogRecordSet names;
+
+    void SetUp() override
+    {
+        for (std::size_t i = 0; i < names.sensorNames.size(); ++i)
+            names.sensorNames[i] = " Sensor " + std::to_string(i) + " ";
+        StatsRecord r;
+        r.serialNumber = 5001;
+        r.dataset = "EUR01002";
+        r.dipSwitch = 0x81;
+        r.notesIn = 9;
+        r.channelNotes[1] = 4;
+        r.channelNotes[6] = 5;
+        r.primarySensors = {sensor(100, 100), sensor(50, 100), sensor(10, 100)};
+        r.secondarySensors = {sensor(200, 100), sensor(7, 0)};
+        stats.statsRecords = {StatsRecord{}, StatsRecord{}, r};
+        stats.statsRecords[0].serialNumber = 1111;
+        stats.statsRecords[1].serialNumber = 2222;
+        stats.selectedStatsRecord = 2;
+    }
+
+    static std::vector<ui::TwinGauge*> visibleGauges(QWidget& window)
+    {
+        std::vector<ui::TwinGauge*> out;
+        for (ui::TwinGauge* g : window.findChildren<ui::TwinGauge*>())
+            if (g->isVisibleTo(&window))
+                out.push_back(g);
+        return out;
+    }
+};
+
+TEST_F(StatsFixture, ResultsListAndDipText)
+{
+    frmStatsResults window(stats, names.sensorNames);
+    EXPECT_EQ(window.windowTitle(), "Card Record results for 5001");
+    const std::vector<std::string> list = rows(&window, "lv1");
+    ASSERT_EQ(list.size(), 12u);
+    EXPECT_EQ(list[3], "Dip|Dip|10000001");
+    EXPECT_EQ(list[4], "| |");
+    EXPECT_EQ(list[5], "*Channel Data|Total notes in|9");
+    EXPECT_EQ(list[6], "Channel 2|Channel 2|4");
+    EXPECT_EQ(list[7], "Channel 7|Channel 7|5");
+    EXPECT_EQ(list[8], "Rejects|Rejects|0");
+}
+
+TEST_F(StatsFixture, OneGaugePerSensorInOrder)
+{
+    frmStatsResults window(stats, names.sensorNames);
+    window.show();
+    EXPECT_EQ(window.findChildren<ui::TwinGauge*>().size(), 36u);
+    const std::vector<ui::TwinGauge*> shown = visibleGauges(window);
+    ASSERT_EQ(shown.size(), 5u);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(shown[k]->objectName(), QStringLiteral("tg1_%1").arg(k));
+    auto* gauge3 = window.findChild<ui::TwinGauge*>("tg1_3");
+    EXPECT_EQ(gauge3->findChild<QLabel*>("Label1")->text(), "Sensor 3");
+    EXPECT_EQ(gauge3->findChild<QLabel*>("Label2_0")->text(), "G");
+    EXPECT_EQ(gauge3->findChild<QLabel*>("Label2_1")->text(), "P");
+    EXPECT_DOUBLE_EQ(*gauge3->findChild<ui::GaugeBar*>("Picture2")->value(), 2.0);
+    EXPECT_FALSE(window.findChild<ui::TwinGauge*>("tg1_4")->findChild<ui::GaugeBar*>("Picture2")->value());
+}
+
+TEST_F(StatsFixture, MoreSensorsThanPlacesAreAllShown)
+{
+    stats.statsRecords[2].primarySensors.assign(30, sensor(1, 1));
+    stats.statsRecords[2].secondarySensors.assign(10, sensor(1, 1));
+    frmStatsResults window(stats, names.sensorNames);
+    window.show();
+    const std::vector<ui::TwinGauge*> shown = visibleGauges(window);
+    ASSERT_EQ(shown.size(), 40u);
+    EXPECT_EQ(window.findChild<ui::TwinGauge*>("tg1_39")->findChild<QLabel*>("Label1")->text(), "Sensor 39");
+}
+
+TEST_F(StatsFixture, SelectionListOpensTheDoubleClickedRecord)
+{
+    frmSelectSerial dialog(stats, names);
+    dialog.InitList();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* list = dialog.findChild<QTreeWidget*>("lv1");
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->topLevelItem(1)->text(0), "1");
+    EXPECT_EQ(list->topLevelItem(1)->text(1), "2222");
+    EXPECT_EQ(list->headerItem()->text(3), "Firmware");
+
+    stats.selectedStatsRecord = 0;
+    ModalScript script;
+    const QRect rect = list->visualItemRect(list->topLevelItem(2));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(stats.selectedStatsRecord, 2);
+    EXPECT_THAT(script.seen, ElementsAre("frmStatsResults:Card Record results for 5001"));
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+} // namespace
+} // namespace cw
