@@ -15,6 +15,19 @@ std::error_code lastError()
     return {errno, std::generic_category()};
 }
 
+// O_EXCL: the temporary is always a new file of ours, never an existing file or a link planted at its name.
+int createTemporaryBeside(const std::filesystem::path& path, std::filesystem::path& temporary)
+{
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        temporary = path;
+        temporary += ".csv" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
 std::error_code writeAll(int fd, const std::string& text)
 {
     std::size_t done = 0;
@@ -33,9 +46,8 @@ std::error_code writeAll(int fd, const std::string& text)
 
 std::error_code exportLogCsv(const LogRecordSet& set, const std::filesystem::path& path)
 {
-    std::filesystem::path temporary = path;
-    temporary += ".part";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    std::filesystem::path temporary;
+    const int fd = createTemporaryBeside(path, temporary);
     if (fd < 0)
         return lastError();
     std::error_code error = writeAll(fd, logCsvText(set));

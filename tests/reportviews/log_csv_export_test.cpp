@@ -30,6 +30,8 @@ TEST_F(CsvExport, ReplacesTheFileWithOneLinePerRecord)
 {
     const fs::path target = dir / "log.csv";
     std::string error;
+    // A link planted where a temporary might go must not be followed.
+    fs::create_symlink(dir / "victim", dir / ("log.csv" + std::string(".csv") + std::to_string(::getpid()) + "-0"));
     ASSERT_TRUE(replaceFileText(target, "an older and much longer export that must disappear entirely\r\n", error));
     const LogRecordSet set = test::makeSet({{.type = 9}, {.type = 0, .eventCode = 13}, {.type = 255, .eventCode = 2}});
 
@@ -44,7 +46,8 @@ TEST_F(CsvExport, ReplacesTheFileWithOneLinePerRecord)
         ++lines;
     EXPECT_EQ(lines, 4u);
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
-    EXPECT_FALSE(fs::exists(dir / "log.csv.part"));
+    EXPECT_FALSE(fs::exists(dir / "victim"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2); // target and the link
 }
 
 TEST_F(CsvExport, FailureKeepsTheTargetAndNamesTheError)
@@ -54,7 +57,7 @@ TEST_F(CsvExport, FailureKeepsTheTargetAndNamesTheError)
     const std::error_code error = exportLogCsv(test::makeSet({{.type = 9}}), target);
     ASSERT_TRUE(error);
     EXPECT_TRUE(fs::is_directory(target / "inside"));
-    EXPECT_FALSE(fs::exists(dir / "taken.part"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 
     const std::error_code missing = exportLogCsv(test::makeSet({}), dir / "no" / "such.csv");
     ASSERT_EQ(missing.value(), ENOENT);

@@ -50,6 +50,7 @@ TEST(TransactionWindow, ShowsTheFourTablesOfTheGroup)
     EXPECT_THAT(rows(&window, "lvReject"), ElementsAre("LENGTH_FAIL|LENGTH_FAIL|1"));
     auto* cash = window.findChild<QTreeWidget*>("lvCash");
     EXPECT_EQ(cash->headerItem()->text(0), "Note-In");
+    EXPECT_TRUE(cash->topLevelItem(0)->isFirstColumnSpanned()); // a long dataset name is not cut short
     EXPECT_EQ(cash->topLevelItem(1)->textAlignment(1) & Qt::AlignHCenter, Qt::AlignHCenter);
 }
 

@@ -17,6 +17,11 @@ namespace {
 constexpr int kDesignedGauges = 36;
 constexpr int kGaugesPerRow = 6;
 constexpr int kGaugeAreaTop = 360;
+constexpr int kGaugeLeft = 120;
+constexpr int kGaugeWidth = 1212;
+constexpr int kGaugeHeight = 1452;
+constexpr int kGaugeStepX = 1320;
+constexpr int kGaugeStepY = 1560;
 
 QLabel* addTitle(QWidget* parent, const char* text, int x, int y)
 {
@@ -70,7 +75,8 @@ void frmStatsResults::setUpGauges(const StatsRecord& record,
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    ui::placeTwips(scroll, 0, kGaugeAreaTop, 8052, 9732 - kGaugeAreaTop - 60);
+    // A little short of the frame on the right and at the bottom, so its border stays in sight.
+    ui::placeTwips(scroll, 0, kGaugeAreaTop, 8052 - 30, 9732 - kGaugeAreaTop - 30);
     auto* area = new QWidget;
     area->setAutoFillBackground(false);
 
@@ -88,7 +94,8 @@ void frmStatsResults::setUpGauges(const StatsRecord& record,
         gauge->setCaption(ui::cardText(sensors[k].caption));
     }
     const int rows = (count + kGaugesPerRow - 1) / kGaugesPerRow;
-    area->resize(ui::twips(120 + 1320 * kGaugesPerRow), ui::twips(1560 * rows));
+    area->resize(ui::twips(kGaugeLeft + kGaugeStepX * (kGaugesPerRow - 1) + kGaugeWidth),
+                 ui::twips(kGaugeStepY * (rows - 1) + kGaugeHeight));
     scroll->setWidget(area);
 }
 
@@ -97,7 +104,8 @@ ui::TwinGauge* frmStatsResults::addGauge(QWidget* area)
     const int k = static_cast<int>(gauges_.size());
     auto* gauge = new ui::TwinGauge(area);
     gauge->setObjectName(QStringLiteral("tg1_%1").arg(k));
-    ui::placeTwips(gauge, 120 + 1320 * (k % kGaugesPerRow), 1560 * (k / kGaugesPerRow), 1212, 1452);
+    ui::placeTwips(gauge, kGaugeLeft + kGaugeStepX * (k % kGaugesPerRow), kGaugeStepY * (k / kGaugesPerRow),
+                   kGaugeWidth, kGaugeHeight);
     gauge->hide();
     gauges_.push_back(gauge);
     return gauge;

@@ -87,6 +87,8 @@ void fillReportList(QTreeWidget* list, const std::vector<ReportRow>& rows)
             QFont font = item->font(0);
             font.setBold(true);
             item->setFont(0, font);
+            // A bold row heads a section and has no value: let its longer text run across both columns.
+            item->setFirstColumnSpanned(row.value.empty());
         }
     }
 }
