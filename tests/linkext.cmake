@@ -10,3 +10,11 @@ cw_add_test(linkext_pure TIMEOUT 60 SOURCES
   ${CMAKE_SOURCE_DIR}/vlplink/monitor_format.cpp
   ${CMAKE_SOURCE_DIR}/vlplink/verify_buffer.cpp
   ${CMAKE_SOURCE_DIR}/vlplink/download_image.cpp)
+
+# The library over real ptys against the simulated programmer.
+cw_add_test(linkext_pty_test TIMEOUT 240 SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/link/sim_fixture.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/linkext/bulk_verify_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/linkext/monitor_log_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/linkext/download_test.cpp
+  LIBS vlplink kp7sim_core)

@@ -75,6 +75,13 @@ void DownloadImage::Read(size_t offset, uint8_t* out, size_t count) const
     }
 }
 
+std::vector<uint8_t> DownloadImage::Loader() const
+{
+    std::vector<uint8_t> loader(LoaderLength());
+    Read(kImageHeader, loader.data(), loader.size());
+    return loader;
+}
+
 uint32_t DownloadImage::BigEndian(size_t offset, int width) const
 {
     uint32_t value = 0;

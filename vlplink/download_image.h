@@ -33,6 +33,7 @@ public:
     // Copies bytes from the image; past the end of a file the bytes read as erased flash (0xFF), so a
     // short last block is padded rather than read out of bounds.
     void Read(size_t offset, uint8_t* out, size_t count) const;
+    std::vector<uint8_t> Loader() const;  // the loader after the header of a KRV or RAM image
 
     // KRV image fields (big-endian)
     uint8_t BaudSelector() const { return Byte(5); }

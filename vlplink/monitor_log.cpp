@@ -28,8 +28,8 @@ struct MonitorLog {
 
 MonitorLog& Log()
 {
-    static MonitorLog log;
-    return log;
+    static MonitorLog* log = new MonitorLog;  // the unload hook closes it after static destructors ran
+    return *log;
 }
 
 // Milliseconds since the previous entry; the caller holds the mutex.

@@ -1,0 +1,346 @@
+// The download engine end to end over a pty against the simulated programmer's download dialogues.
+#include "download_target.h"
+#include "link/sim_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using kp7sim::DownloadBehaviour;
+using kp7sim::DownloadTarget;
+using linktest::SimLink;
+
+constexpr int32_t kDone = 0x100000;
+constexpr int32_t kFailed = 0x100010;
+
+void PutBigEndian(std::vector<uint8_t>& image, size_t offset, uint32_t value, int width)
+{
+    for (int i = width - 1; i >= 0; --i, value >>= 8)
+        image[offset + i] = static_cast<uint8_t>(value);
+}
+
+std::vector<uint8_t> Pattern(size_t count, uint8_t seed)
+{
+    std::vector<uint8_t> bytes(count);
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 13 + seed + (i >> 8));
+    return bytes;
+}
+
+struct KrvParts {
+    std::vector<uint8_t> header;
+    std::vector<uint8_t> loader;
+    std::vector<uint8_t> firmware;
+    std::vector<uint8_t> Image() const
+    {
+        std::vector<uint8_t> image = header;
+        image.insert(image.end(), loader.begin(), loader.end());
+        image.insert(image.end(), firmware.begin(), firmware.end());
+        return image;
+    }
+};
+
+constexpr uint8_t kStart = 0xA5;
+constexpr uint8_t kAck = 0x5A;
+
+KrvParts Krv(size_t loader, size_t firmware, uint16_t blockSize, uint8_t type = 'a')
+{
+    KrvParts parts{std::vector<uint8_t>(128, 0x00), Pattern(loader, 1), Pattern(firmware, 2)};
+    std::memcpy(parts.header.data(), "KRV", 3);
+    parts.header[6] = type == 'b' ? 'b' : kStart;
+    PutBigEndian(parts.header, 7, static_cast<uint32_t>(loader), 4);
+    parts.header[16] = kAck;
+    PutBigEndian(parts.header, 17, static_cast<uint32_t>(firmware), 4);
+    PutBigEndian(parts.header, 62, blockSize, 2);
+    parts.header[112] = 0xFE;
+    return parts;
+}
+
+// The older image: blocks of 128 bytes from offset 0, with the count, "KRV", the program parameter,
+// type and flash byte in front, and its version at 65303 when the image reaches that far.
+std::vector<uint8_t> BlockImage(uint16_t blocks, size_t size, uint8_t flash = 0, const char* version = "109")
+{
+    std::vector<uint8_t> image = Pattern(std::max<size_t>(size, blocks * 128u), 3);
+    image[0] = static_cast<uint8_t>(blocks & 0xFF);
+    image[1] = static_cast<uint8_t>(blocks >> 8);
+    std::memcpy(image.data() + 2, "KRV", 3);
+    image[5] = 0;
+    image[6] = 11;
+    image[7] = flash;
+    if (image.size() >= 65306)
+        std::memcpy(image.data() + 65303, version, 3);
+    return image;
+}
+
+class Download : public SimLink {
+protected:
+    void SetUp() override
+    {
+        SimLink::SetUp();
+        SetDownSpeedFlag(1);
+        SetDownloadOptionFlag(0);
+    }
+    void TearDown() override
+    {
+        ::unsetenv("VLPLINK_DOWNLOAD_WAIT_CAP_MS");
+        AwaitEnd();  // never leave a download running into the next test
+        SimLink::TearDown();
+    }
+
+    std::string Write(const std::vector<uint8_t>& image, const char* name = "image.bin")
+    {
+        const std::string path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
+        return path;
+    }
+
+    static int32_t AwaitEnd(int32_t (*word)() = GetDownloadData)
+    {
+        for (int i = 0; i < 3000 && word() < kDone; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return word();
+    }
+
+    // After every end: port closed, baud back to 9600, no address override.
+    void ExpectCleanedUp()
+    {
+        EXPECT_EQ(Send({0x11}).address[0], VLP_RESULT_NO_PORT);
+        EXPECT_EQ(GetBaud(), 9600);
+        EXPECT_EQ(GetDownloadVLPAddress(), 0);
+    }
+};
+
+TEST_F(Download, KrvImageEndToEndThroughEveryPhase)
+{
+    DownloadBehaviour behaviour;
+    behaviour.blockSize = 256;
+    behaviour.rawAnswerDelayMs = 30;  // long enough for every phase to be seen
+    DownloadTarget device(sim_, behaviour);
+    const KrvParts parts = Krv(2 * 4096 + 100, 3 * 256 - 10, 256);
+    SetDownloadOptionFlag(1);
+    SetDownloadVLPAddress(0);
+
+    std::atomic<bool> watching{true};
+    std::vector<int32_t> phases;
+    std::thread watcher([&] {
+        while (watching) {
+            int32_t status[3];
+            GetRamDownloadStatus(status);
+            if (phases.empty() || phases.back() != status[2])
+                phases.push_back(status[2]);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    sim_.SetReplyDelay(30);
+    EXPECT_EQ(DownloadFile(Write(parts.Image()).c_str(), kPort), 3);
+    EXPECT_EQ(AwaitEnd(), kDone);
+    watching = false;
+    watcher.join();
+
+    const std::vector<int32_t> expected{0x100006, 0x100002, 0x100001, 0x100003, 0x100004, 0x100005, 0x100000};
+    EXPECT_EQ(std::vector<int32_t>(phases.end() - std::min(phases.size(), expected.size()), phases.end()), expected);
+
+    const kp7sim::DownloadSeen seen = device.Seen();
+    std::vector<uint8_t> header = parts.header;
+    header[112] = 0xFF;  // bit 0 from the download option flag
+    EXPECT_EQ(seen.headerCommand, header);
+    EXPECT_EQ(seen.rawHeader, header);
+    EXPECT_EQ(seen.loader, parts.loader);
+    std::vector<uint8_t> firmware = parts.firmware;
+    firmware.resize(3 * 256, 0xFF);  // the short last block is filled up as erased flash
+    EXPECT_EQ(seen.firmware, firmware);
+    EXPECT_EQ(seen.blocksEchoed, 3);
+    EXPECT_EQ(seen.startBytes, 1);
+    ExpectCleanedUp();
+}
+
+TEST_F(Download, MissingLoaderAcknowledgement)
+{
+    ::setenv("VLPLINK_DOWNLOAD_WAIT_CAP_MS", "300", 1);
+    // A driver other than the USB serial class driver: the loader baud is applied and must be undone.
+    ASSERT_TRUE(sim_.WritePortMap((dir_ / "ports").string(), kPort, "ftdi_sio"));
+    DownloadBehaviour behaviour;
+    behaviour.ackLoader = false;
+    DownloadTarget device(sim_, behaviour);
+    ASSERT_EQ(DownloadFile(Write(Krv(300, 4096, 0).Image()).c_str(), kPort), 1);
+    EXPECT_EQ(AwaitEnd(), kFailed);
+    EXPECT_EQ(device.Seen().startBytes, 1) << "the start byte goes out once after the miss";
+    int32_t status[3];
+    GetRamDownloadStatus(status);
+    EXPECT_EQ(status[2], 0x100000);
+    ExpectCleanedUp();
+}
+
+TEST_F(Download, ByteWiseFailures)
+{
+    struct Case {
+        const char* name;
+        DownloadBehaviour behaviour;
+        int32_t result;
+    };
+    DownloadBehaviour wrongEcho;
+    wrongEcho.wrongEchoAtBlock = 2;
+    DownloadBehaviour headerRefused;
+    headerRefused.headerReply = 0xF9;
+    DownloadBehaviour headerOther;
+    headerOther.headerReply = 0xF4;
+    DownloadBehaviour programRefused;
+    programRefused.programReply = 0xF4;
+    const Case cases[] = {
+        {"wrong echo", wrongEcho, kFailed},
+        {"header refused 0xF9", headerRefused, 0x100012},
+        {"header refused otherwise", headerOther, kFailed},
+        {"program command refused", programRefused, 0x100011},
+    };
+    const std::string path = Write(Krv(100, 3 * 4096, 0).Image());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DownloadTarget device(sim_, c.behaviour);
+        ASSERT_EQ(DownloadFile(path.c_str(), kPort), 3);
+        EXPECT_EQ(AwaitEnd(), c.result);
+        ExpectCleanedUp();
+        if (c.behaviour.wrongEchoAtBlock) {
+            EXPECT_EQ(device.Seen().blocksEchoed, 1);
+        }
+    }
+}
+
+TEST_F(Download, KillStopsTheWaitForTheLoader)
+{
+    DownloadBehaviour behaviour;
+    behaviour.ackLoader = false;
+    DownloadTarget device(sim_, behaviour);
+    ASSERT_EQ(DownloadFile(Write(Krv(100, 10, 0).Image()).c_str(), kPort), 1);
+    EXPECT_EQ(DownloadFile(Write(Krv(100, 10, 0).Image(), "second.bin").c_str(), kPort), 0x100004)
+        << "one download at a time";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const long long ms = linktest::ElapsedMs([] {
+        VLPKillWaitTime();
+        EXPECT_EQ(AwaitEnd(), kFailed);
+    });
+    EXPECT_LT(ms, 5000) << "not the 18 s of the acknowledgement wait";
+    ExpectCleanedUp();
+}
+
+TEST_F(Download, BlockImageOutcomes)
+{
+    struct Case {
+        const char* name;
+        DownloadBehaviour behaviour;
+        int32_t result;
+    };
+    auto with = [](auto change) {
+        DownloadBehaviour b;
+        change(b);
+        return b;
+    };
+    const Case cases[] = {
+        {"finished", {}, kDone},
+        {"0x16 refused", with([](DownloadBehaviour& b) { b.closeReply = 0xF4; }), 0x100013},
+        {"closing RESET refused", with([](DownloadBehaviour& b) { b.resetReply = 0xF4; }), 0x100014},
+        {"block refused 0xF9", with([](DownloadBehaviour& b) { b.refuseBlock = 2; }), 0x100012},
+        {"block refused otherwise", with([](DownloadBehaviour& b) { b.refuseBlock = 2, b.blockRefusal = 0xF4; }),
+         kFailed},
+        {"flash type 2, image 108", with([](DownloadBehaviour& b) { b.flashType = 2; }), 0x100015},
+        {"program command refused", with([](DownloadBehaviour& b) { b.programReply = 0xF4; }), 0x100011},
+        {"version read refused", with([](DownloadBehaviour& b) { b.memReadReply = 0xF4; }), 0x100011},
+    };
+    const std::vector<uint8_t> image = BlockImage(3, 65306 + 2, 0, "108");
+    const std::string path = Write(image);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DownloadTarget device(sim_, c.behaviour);
+        ASSERT_EQ(DownloadFile(path.c_str(), kPort), 3);
+        EXPECT_EQ(AwaitEnd(), c.result);
+        ExpectCleanedUp();
+        if (c.result == kDone) {
+            std::vector<uint8_t> sent(image.begin(), image.begin() + 3 * 128);
+            sent[6] = 1;  // type 11 goes out as 1
+            sent[7] = 5;  // device version 110 is above 108
+            EXPECT_EQ(device.Seen().blockImage, sent);
+        }
+    }
+    EXPECT_EQ(linktest::Messages().size(), 2u);
+    EXPECT_EQ(linktest::Messages()[0].text, "Failed on prog firm cmd");
+    EXPECT_EQ(linktest::Messages()[1].text, "Failed on get mem");
+    EXPECT_EQ(linktest::Messages()[1].caption, "Set Comms");
+}
+
+TEST_F(Download, BlockImageWithoutPollAtSpeed)
+{
+    DownloadBehaviour behaviour;
+    behaviour.answerPoll = false;
+    DownloadTarget device(sim_, behaviour);
+    ASSERT_EQ(DownloadFile(Write(BlockImage(2, 0, 1)).c_str(), kPort), 2);
+    EXPECT_EQ(AwaitEnd(), 0x100016);
+    ExpectCleanedUp();
+}
+
+TEST_F(Download, RefusedBeforeThePortOpens)
+{
+    const struct {
+        const char* name;
+        std::vector<uint8_t> image;
+        int32_t result;
+    } cases[] = {
+        {"not an image", {'h', 'e', 'l', 'l', 'o', '\n'}, 0x100003},
+        {"type above c", [] { auto i = BlockImage(1, 0, 1); i[6] = 'd'; return i; }(), 0x100006},
+        {"truncated KRV", [] { auto i = Krv(100, 200, 0).Image(); i.pop_back(); return i; }(), 0x100003},
+        {"truncated blocks", [] { auto i = BlockImage(2, 0, 1); i.resize(200); return i; }(), 0x100003},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DownloadFile(Write(c.image).c_str(), kPort), c.result) << c.name;
+    EXPECT_EQ(DownloadFile((dir_ / "missing.bin").c_str(), kPort), 0x100001);
+    EXPECT_EQ(DownloadRamFile(Write(BlockImage(1, 0, 1)).c_str(), kPort), 0x100003) << "RAM images are KRV";
+    EXPECT_EQ(sim_.CommandsReceived(), 0) << "the port was never opened";
+    EXPECT_EQ(DownloadFile(Write(Krv(10, 10, 0).Image()).c_str(), 99), 0x100004);
+    sim_.InjectFault(kp7sim::Fault::ReplyCode, 3, kp7sim::CommandKind::Sync, 0xF3);
+    EXPECT_EQ(DownloadFile(Write(Krv(10, 10, 0).Image()).c_str(), kPort), 0x100005);
+    EXPECT_EQ(Send({0x11}).address[0], VLP_RESULT_NO_PORT);
+}
+
+TEST_F(Download, CallersArrayStaysTheCallers)
+{
+    DownloadTarget device(sim_);
+    SetDownSpeedFlag(0);
+    std::vector<uint8_t> array = BlockImage(2, 0, 1);
+    array[6] = 12;
+    const std::vector<uint8_t> before = array;
+    ASSERT_EQ(DownloadArrayData(array.data(), kPort), 2);
+    EXPECT_EQ(AwaitEnd(), kDone);
+    ASSERT_EQ(DownloadFile(Write(BlockImage(3, 0, 1)).c_str(), kPort), 3);
+    EXPECT_EQ(AwaitEnd(), kDone);
+    EXPECT_EQ(array, before) << "neither changed nor freed";
+    std::vector<uint8_t> sent = before;
+    sent[6] = 2;
+    EXPECT_TRUE(std::equal(sent.begin(), sent.end(), device.Seen().blockImage.begin()));
+}
+
+TEST_F(Download, RamImages)
+{
+    DownloadTarget device(sim_);
+    const KrvParts plain = Krv(3 * 128 + 5, 1000, 0, 'b');
+    ASSERT_EQ(DownloadRamFile(Write(plain.Image()).c_str(), kPort), 1000 / 128);
+    EXPECT_EQ(AwaitEnd(GetRamDownloadData), kDone);
+    EXPECT_EQ(device.Seen().loader, plain.loader);
+    ExpectCleanedUp();
+
+    DownloadTarget loaderDevice(sim_);
+    const KrvParts withLoader = Krv(300, 4096 + 20, 0);
+    ASSERT_EQ(DownloadRamFile(Write(withLoader.Image()).c_str(), kPort), 2);
+    EXPECT_EQ(AwaitEnd(), kDone);
+    const kp7sim::DownloadSeen seen = loaderDevice.Seen();
+    EXPECT_EQ(seen.loader, withLoader.loader);
+    EXPECT_EQ(seen.blocksEchoed, 2);
+    EXPECT_TRUE(std::equal(withLoader.firmware.begin(), withLoader.firmware.end(), seen.firmware.begin()));
+    ExpectCleanedUp();
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+// GetBulkData: a block of device memory read in one go. After a SYNC the request goes out as a frame,
+// and the answer comes back as raw bytes (no frame, no CRC) that the receive thread stores straight into
+// the caller's buffer.
+#include "vlplink/link_hooks.h"
+#include "vlplink/link_internal.h"
+#include "vlplink/verify_mode.h"
+#include "vlplink/vlplink.h"
+
+#include <atomic>
+#include <vector>
+
+namespace vlp {
+
+namespace {
+
+constexpr int32_t kBulkDone = 1;
+constexpr int32_t kBulkShort = 0;
+constexpr int32_t kBulkNoPort = 0x100004;
+constexpr int32_t kBulkNoSync = 0x100005;
+
+constexpr int64_t kAnswerWindowMs = 2000;
+// The request is at most 31 bytes after stuffing, a few tens of milliseconds even at 9600 baud; a
+// driver that never reports the queue empty must not hold the caller forever.
+constexpr int64_t kRequestDrainMs = 1000;
+
+struct BulkState {
+    std::atomic<bool> on{false};
+    uint8_t* buffer = nullptr;
+    uint64_t expected = 0;
+    std::atomic<uint64_t> index{0};
+};
+
+BulkState& Bulk()
+{
+    static BulkState state;
+    return state;
+}
+
+bool SyncAnswered()
+{
+    VlpRecord sync{};
+    sync.length = 1;
+    sync.data[0] = 0x11;
+    VlpRecord reply;
+    Command(&reply, &sync);
+    const uint16_t result = static_cast<uint16_t>(reply.address[0] | reply.address[1] << 8);
+    return result == VLP_RESULT_REPLY && reply.data[0] == 0xF0;
+}
+
+std::vector<uint8_t> ReadRequest(uint32_t address, uint32_t length)
+{
+    uint8_t data[11] = {0x30, 0x05, 0x78};
+    for (int i = 0; i < 4; ++i) {
+        data[3 + i] = static_cast<uint8_t>(address >> (8 * i));
+        data[7 + i] = static_cast<uint8_t>(length >> (8 * i));
+    }
+    return BuildFrame(0x00, data, sizeof data);
+}
+
+// Sends the request and waits for the answer; true when every byte arrived within the window.
+bool ReadAnswer(uint32_t address, uint32_t length, uint8_t* buffer)
+{
+    const std::vector<uint8_t> request = ReadRequest(address, length);
+    BulkState& bulk = Bulk();
+    bulk.buffer = buffer;
+    bulk.expected = uint64_t{length} + 1;
+    bulk.index.store(0, std::memory_order_release);
+    bulk.on.store(true, std::memory_order_release);
+    if (WriteBytes(request.data(), request.size()))
+        WaitTransmitDrained(kRequestDrainMs);
+    const uint64_t expected = bulk.expected;
+    return WaitUntil([&] { return bulk.index.load(std::memory_order_acquire) >= expected; },
+                     ClockMs() + kAnswerWindowMs);
+}
+
+} // namespace
+
+ReceiveMode CurrentReceiveMode()
+{
+    if (Bulk().on.load(std::memory_order_acquire))
+        return ReceiveMode::Bulk;
+    return VerifyModeOn() ? ReceiveMode::Verify : ReceiveMode::Packet;
+}
+
+void BulkStore(uint8_t byte)
+{
+    BulkState& bulk = Bulk();
+    const uint64_t at = bulk.index.load(std::memory_order_relaxed);
+    if (at >= bulk.expected)
+        return;  // more than was asked for
+    bulk.buffer[at] = byte;
+    bulk.index.store(at + 1, std::memory_order_release);
+}
+
+} // namespace vlp
+
+extern "C" VLP_API int32_t GetBulkData(int32_t port, int32_t address, int32_t length, uint8_t* buffer)
+{
+    using namespace vlp;
+    SetVerify(false);
+    if (OpenPort(port) == 0)
+        return kBulkNoPort;
+    Settings().replyTimeoutSeconds.store(1);
+    Settings().retryCount.store(2);
+    if (!SyncAnswered()) {
+        ReleasePort();
+        return kBulkNoSync;
+    }
+    const bool complete = ReadAnswer(static_cast<uint32_t>(address), static_cast<uint32_t>(length), buffer);
+    Bulk().on.store(false, std::memory_order_release);
+    // The port is closed even with close mode on; after this the receive thread no longer runs, so the
+    // caller's buffer is not touched again.
+    ReleasePort();
+    Bulk().buffer = nullptr;
+    Settings().addressOverride.store(-1);
+    return complete ? kBulkDone : kBulkShort;
+}

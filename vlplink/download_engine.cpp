@@ -1,0 +1,273 @@
+// The download exports: check the image, open the port, SYNC, and hand the image to a thread of its
+// own that runs the dialogue for its kind; the caller polls the progress words meanwhile. One download
+// runs at a time.
+#include "vlplink/download_io.h"
+#include "vlplink/download_job.h"
+#include "vlplink/link_hooks.h"
+#include "vlplink/link_internal.h"
+#include "vlplink/verify_mode.h"
+#include "vlplink/vlplink.h"
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace vlp {
+
+namespace {
+
+constexpr int32_t kFileNotOpened = 0x100001;
+constexpr int32_t kFileNotRead = 0x100002;
+constexpr int32_t kNotAnImage = 0x100003;
+constexpr int32_t kPortNotOpened = 0x100004;
+constexpr int32_t kNoSync = 0x100005;
+constexpr int32_t kTypeTooHigh = 0x100006;
+constexpr int32_t kIdleBaud = 9600;
+constexpr uint32_t kPlainRamUnit = 128;
+
+struct Progress {
+    std::atomic<int32_t> data{0};
+    std::atomic<int32_t> ramData{0};
+    std::atomic<int32_t> ramChunks{0};
+    std::atomic<int32_t> ramLastChunk{0};
+    std::atomic<int32_t> ramPhase{kPhaseIdle};
+};
+
+Progress& TheProgress()
+{
+    static Progress* progress = new Progress;  // read by the unload hooks after static destructors
+    return *progress;
+}
+
+void Finish(DownloadJob& job, int32_t result)
+{
+    // The baud goes back for the next user of the port; with the port already gone only the setting
+    // changes, since applying it to no port would just report a failure.
+    if (Settings().baud.load() != kIdleBaud) {
+        if (PortIsOpen())
+            SetBaud(kIdleBaud);
+        else
+            Settings().baud.store(kIdleBaud);
+    }
+    ReleasePort();
+    SetVerify(false);
+    Settings().addressOverride.store(-1);
+    switch (job.dialogue) {
+    case Dialogue::Krv:
+        Settings().downloadOptionFlag.store(0);
+        if (job.byteWise) {
+            KillFlag().store(false);
+            SetRamPhase(kPhaseIdle);
+        }
+        break;
+    case Dialogue::RamLoader:
+    case Dialogue::PlainRam:
+        if (result != kDownloadDone)
+            KillFlag().store(false);
+        break;
+    case Dialogue::Block:
+        break;
+    }
+    // Published last, so a caller that sees the result finds the port closed and the settings back.
+    if (job.dialogue == Dialogue::PlainRam)
+        SetRamDownloadData(result);
+    else
+        SetDownloadData(result);
+}
+
+int32_t RunDialogue(DownloadJob& job)
+{
+    try {
+        switch (job.dialogue) {
+        case Dialogue::Krv:
+        case Dialogue::RamLoader:
+            return RunKrvDialogue(job);
+        case Dialogue::Block:
+            return RunBlockDialogue(job);
+        case Dialogue::PlainRam:
+            return RunPlainRamDialogue(job);
+        }
+    } catch (...) {
+    }
+    return kDownloadFailed;
+}
+
+// The one download thread. At unload a running download is told to stop and waited for, so its code
+// is never pulled from under it.
+class DownloadRunner {
+public:
+    ~DownloadRunner()
+    {
+        if (thread_.joinable()) {
+            KillFlag().store(true);
+            NotifyWaiters();
+            thread_.join();
+        }
+    }
+    bool Busy() const { return running_.load(); }
+    void Start(std::unique_ptr<DownloadJob> job)
+    {
+        if (thread_.joinable())
+            thread_.join();  // the previous download has ended (not Busy)
+        running_.store(true);
+        thread_ = std::thread([this, job = std::move(job)] {
+            Finish(*job, RunDialogue(*job));
+            running_.store(false);
+        });
+    }
+
+private:
+    std::thread thread_;
+    std::atomic<bool> running_{false};
+};
+
+DownloadRunner& Runner()
+{
+    static DownloadRunner runner;
+    return runner;
+}
+
+enum class Entry { File, Array, RamFile };
+
+std::optional<std::vector<uint8_t>> ReadFile(const char* path, int32_t& failure)
+{
+    std::ifstream in(path ? path : "", std::ios::binary);
+    if (!in) {
+        failure = kFileNotOpened;
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        failure = kFileNotRead;
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+Dialogue DialogueFor(Entry entry, const DownloadImage& image)
+{
+    if (entry == Entry::RamFile)
+        return image.TypeLetter() == 'b' ? Dialogue::PlainRam : Dialogue::RamLoader;
+    return image.Kind() == ImageKind::Krv ? Dialogue::Krv : Dialogue::Block;
+}
+
+// The block count the export returns, or the code that refuses the image.
+int64_t CountBlocks(Entry entry, const DownloadImage& image, bool ownBuffer)
+{
+    const ImageKind kind = image.Kind();
+    if (kind == ImageKind::Unknown || (entry == Entry::RamFile && kind != ImageKind::Krv))
+        return kNotAnImage;
+    if (ownBuffer && !image.Complete())
+        return kNotAnImage;  // a truncated file is not flashed
+    if (kind == ImageKind::Block)
+        return image.TypeLetter() > 'c' ? kTypeTooHigh : image.BlockCount();
+    if (entry == Entry::RamFile && image.TypeLetter() == 'b')
+        return image.FirmwareLength() / kPlainRamUnit;
+    const uint32_t field = entry == Entry::File ? image.BlockSizeField() : 0;
+    return image.FirmwareBlocks(field ? field : kRamBlockSize);
+}
+
+bool SyncAnswered()
+{
+    Settings().replyTimeoutSeconds.store(1);
+    Settings().retryCount.store(2);
+    return SendCommand({0x11}) == kReplyOk;
+}
+
+int32_t StartDownload(Entry entry, DownloadImage image, int32_t port, bool ownBuffer)
+{
+    const int64_t blocks = CountBlocks(entry, image, ownBuffer);
+    if (blocks >= kFileNotOpened && blocks <= kTypeTooHigh)
+        return static_cast<int32_t>(blocks);
+    if (OpenPort(port) == 0)
+        return kPortNotOpened;
+    if (!SyncAnswered()) {
+        ReleasePort();
+        if (entry == Entry::RamFile)
+            Settings().addressOverride.store(-1);
+        return kNoSync;
+    }
+    auto job = std::make_unique<DownloadJob>(
+        DownloadJob{std::move(image), port, static_cast<uint32_t>(blocks), Dialogue::Krv});
+    job->dialogue = DialogueFor(entry, job->image);
+    if (job->dialogue == Dialogue::Block)
+        SetRamPhase(kPhaseIdle);
+    if (entry == Entry::RamFile) {
+        SetRamDownloadData(0);
+        Settings().addressOverride.store(-1);
+    }
+    SetDownloadData(0);  // a poller must not take the last download's result for this one's
+    Runner().Start(std::move(job));
+    return static_cast<int32_t>(blocks);
+}
+
+// Common start of the three exports; the image comes from the file or is the caller's array.
+int32_t Download(Entry entry, const char* path, const uint8_t* array, int32_t port)
+{
+    if (Runner().Busy())
+        return kPortNotOpened;  // the running download owns the port
+    SetVerify(false);
+    if (entry == Entry::File)
+        SetRamPhase(kPhaseFileStart);
+    if (entry == Entry::Array)
+        return array ? StartDownload(entry, DownloadImage::Borrow(array), port, false) : kNotAnImage;
+    int32_t failure = 0;
+    std::optional<std::vector<uint8_t>> bytes = ReadFile(path, failure);
+    if (!bytes)
+        return failure;
+    return StartDownload(entry, DownloadImage::Own(std::move(*bytes)), port, true);
+}
+
+} // namespace
+
+void SetDownloadData(int32_t value) { TheProgress().data.store(value); }
+void SetRamDownloadData(int32_t value) { TheProgress().ramData.store(value); }
+int32_t RamDownloadData() { return TheProgress().ramData.load(); }
+void SetRamPhase(int32_t phase) { TheProgress().ramPhase.store(phase); }
+
+void SetRamChunks(int32_t count, int32_t last)
+{
+    TheProgress().ramChunks.store(count);
+    TheProgress().ramLastChunk.store(last);
+}
+
+void DownloadOnLoad()
+{
+    SetRamChunks(0, 0);
+    SetRamPhase(kPhaseIdle);
+}
+
+} // namespace vlp
+
+extern "C" VLP_API int32_t DownloadFile(const char* path, int32_t port)
+{
+    return vlp::Download(vlp::Entry::File, path, nullptr, port);
+}
+
+extern "C" VLP_API int32_t DownloadArrayData(const uint8_t* image, int32_t port)
+{
+    return vlp::Download(vlp::Entry::Array, nullptr, image, port);
+}
+
+extern "C" VLP_API int32_t DownloadRamFile(const char* path, int32_t port)
+{
+    return vlp::Download(vlp::Entry::RamFile, path, nullptr, port);
+}
+
+extern "C" VLP_API int32_t GetDownloadData(void) { return vlp::TheProgress().data.load(); }
+
+extern "C" VLP_API int32_t GetRamDownloadData(void) { return vlp::TheProgress().ramData.load(); }
+
+extern "C" VLP_API int32_t GetRamDownloadStatus(int32_t* status)
+{
+    if (status) {
+        status[0] = vlp::TheProgress().ramChunks.load();
+        status[1] = vlp::TheProgress().ramLastChunk.load();
+        status[2] = vlp::TheProgress().ramPhase.load();
+    }
+    return 1;
+}
