@@ -18,3 +18,10 @@ cw_add_test(linkext_pty_test TIMEOUT 240 SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/linkext/monitor_log_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/linkext/download_test.cpp
   LIBS vlplink kp7sim_core)
+
+# cardwright-cli download and --monitor, with the simulated programmer in the test process.
+cw_add_test(linkext_cli_test TIMEOUT 120 SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/link/sim_fixture.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/linkext/cli_download_test.cpp
+  LIBS vlplink kp7sim_core)
+add_dependencies(linkext_cli_test cardwright-cli)

@@ -1,6 +1,7 @@
 // cardwright-cli: every card action and export from a shell.
 // Subcommands live in their own files and register themselves with the command table.
 #include "cli/command.h"
+#include "cli/monitor_option.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +26,8 @@ void printUsage(std::FILE* out)
 
 int main(int argc, char** argv)
 {
+    if (const int status = cw::cli::takeMonitorOption(argc, argv); status >= 0)
+        return status;
     if (argc < 2) {
         printUsage(stderr);
         return 2;

@@ -79,6 +79,21 @@ std::vector<uint8_t> BlockImage(uint16_t blocks, size_t size, uint8_t flash = 0,
     return image;
 }
 
+// One run of a table: how the device behaves and the result the download must end with.
+struct Case {
+    const char* name;
+    DownloadBehaviour behaviour;
+    int32_t result;
+};
+
+template <typename Change>
+DownloadBehaviour With(Change change)
+{
+    DownloadBehaviour b;
+    change(b);
+    return b;
+}
+
 class Download : public SimLink {
 protected:
     void SetUp() override
@@ -90,7 +105,6 @@ protected:
     void TearDown() override
     {
         ::unsetenv("VLPLINK_DOWNLOAD_WAIT_CAP_MS");
-        AwaitEnd();  // never leave a download running into the next test
         SimLink::TearDown();
     }
 
@@ -106,6 +120,17 @@ protected:
         for (int i = 0; i < 3000 && word() < kDone; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return word();
+    }
+
+    // Runs the image through the device of the case and checks the result and the clean-up; returns
+    // what the device saw.
+    kp7sim::DownloadSeen RunCase(const Case& c, const std::string& path, int32_t blocks)
+    {
+        DownloadTarget device(sim_, c.behaviour);
+        EXPECT_EQ(DownloadFile(path.c_str(), kPort), blocks);
+        EXPECT_EQ(AwaitEnd(), c.result);
+        ExpectCleanedUp();
+        return device.Seen();
     }
 
     // After every end: port closed, baud back to 9600, no address override.
@@ -171,7 +196,10 @@ TEST_F(Download, MissingLoaderAcknowledgement)
     DownloadTarget device(sim_, behaviour);
     ASSERT_EQ(DownloadFile(Write(Krv(300, 4096, 0).Image()).c_str(), kPort), 1);
     EXPECT_EQ(AwaitEnd(), kFailed);
-    EXPECT_EQ(device.Seen().startBytes, 1) << "the start byte goes out once after the miss";
+    // The start byte goes out once after the miss, as the download ends; give the device time to read it.
+    for (int i = 0; i < 100 && device.Seen().startBytes == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(device.Seen().startBytes, 1);
     int32_t status[3];
     GetRamDownloadStatus(status);
     EXPECT_EQ(status[2], 0x100000);
@@ -180,34 +208,18 @@ TEST_F(Download, MissingLoaderAcknowledgement)
 
 TEST_F(Download, ByteWiseFailures)
 {
-    struct Case {
-        const char* name;
-        DownloadBehaviour behaviour;
-        int32_t result;
-    };
-    DownloadBehaviour wrongEcho;
-    wrongEcho.wrongEchoAtBlock = 2;
-    DownloadBehaviour headerRefused;
-    headerRefused.headerReply = 0xF9;
-    DownloadBehaviour headerOther;
-    headerOther.headerReply = 0xF4;
-    DownloadBehaviour programRefused;
-    programRefused.programReply = 0xF4;
     const Case cases[] = {
-        {"wrong echo", wrongEcho, kFailed},
-        {"header refused 0xF9", headerRefused, 0x100012},
-        {"header refused otherwise", headerOther, kFailed},
-        {"program command refused", programRefused, 0x100011},
+        {"wrong echo", With([](DownloadBehaviour& b) { b.wrongEchoAtBlock = 2; }), kFailed},
+        {"header refused 0xF9", With([](DownloadBehaviour& b) { b.headerReply = 0xF9; }), 0x100012},
+        {"header refused otherwise", With([](DownloadBehaviour& b) { b.headerReply = 0xF4; }), kFailed},
+        {"program command refused", With([](DownloadBehaviour& b) { b.programReply = 0xF4; }), 0x100011},
     };
     const std::string path = Write(Krv(100, 3 * 4096, 0).Image());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DownloadTarget device(sim_, c.behaviour);
-        ASSERT_EQ(DownloadFile(path.c_str(), kPort), 3);
-        EXPECT_EQ(AwaitEnd(), c.result);
-        ExpectCleanedUp();
+        const kp7sim::DownloadSeen seen = RunCase(c, path, 3);
         if (c.behaviour.wrongEchoAtBlock) {
-            EXPECT_EQ(device.Seen().blocksEchoed, 1);
+            EXPECT_EQ(seen.blocksEchoed, 1);
         }
     }
 }
@@ -231,40 +243,27 @@ TEST_F(Download, KillStopsTheWaitForTheLoader)
 
 TEST_F(Download, BlockImageOutcomes)
 {
-    struct Case {
-        const char* name;
-        DownloadBehaviour behaviour;
-        int32_t result;
-    };
-    auto with = [](auto change) {
-        DownloadBehaviour b;
-        change(b);
-        return b;
-    };
     const Case cases[] = {
         {"finished", {}, kDone},
-        {"0x16 refused", with([](DownloadBehaviour& b) { b.closeReply = 0xF4; }), 0x100013},
-        {"closing RESET refused", with([](DownloadBehaviour& b) { b.resetReply = 0xF4; }), 0x100014},
-        {"block refused 0xF9", with([](DownloadBehaviour& b) { b.refuseBlock = 2; }), 0x100012},
-        {"block refused otherwise", with([](DownloadBehaviour& b) { b.refuseBlock = 2, b.blockRefusal = 0xF4; }),
+        {"0x16 refused", With([](DownloadBehaviour& b) { b.closeReply = 0xF4; }), 0x100013},
+        {"closing RESET refused", With([](DownloadBehaviour& b) { b.resetReply = 0xF4; }), 0x100014},
+        {"block refused 0xF9", With([](DownloadBehaviour& b) { b.refuseBlock = 2; }), 0x100012},
+        {"block refused otherwise", With([](DownloadBehaviour& b) { b.refuseBlock = 2, b.blockRefusal = 0xF4; }),
          kFailed},
-        {"flash type 2, image 108", with([](DownloadBehaviour& b) { b.flashType = 2; }), 0x100015},
-        {"program command refused", with([](DownloadBehaviour& b) { b.programReply = 0xF4; }), 0x100011},
-        {"version read refused", with([](DownloadBehaviour& b) { b.memReadReply = 0xF4; }), 0x100011},
+        {"flash type 2, image 108", With([](DownloadBehaviour& b) { b.flashType = 2; }), 0x100015},
+        {"program command refused", With([](DownloadBehaviour& b) { b.programReply = 0xF4; }), 0x100011},
+        {"version read refused", With([](DownloadBehaviour& b) { b.memReadReply = 0xF4; }), 0x100011},
     };
     const std::vector<uint8_t> image = BlockImage(3, 65306 + 2, 0, "108");
     const std::string path = Write(image);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DownloadTarget device(sim_, c.behaviour);
-        ASSERT_EQ(DownloadFile(path.c_str(), kPort), 3);
-        EXPECT_EQ(AwaitEnd(), c.result);
-        ExpectCleanedUp();
+        const kp7sim::DownloadSeen seen = RunCase(c, path, 3);
         if (c.result == kDone) {
             std::vector<uint8_t> sent(image.begin(), image.begin() + 3 * 128);
             sent[6] = 1;  // type 11 goes out as 1
             sent[7] = 5;  // device version 110 is above 108
-            EXPECT_EQ(device.Seen().blockImage, sent);
+            EXPECT_EQ(seen.blockImage, sent);
         }
     }
     EXPECT_EQ(linktest::Messages().size(), 2u);

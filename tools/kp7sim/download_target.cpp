@@ -227,10 +227,10 @@ void DownloadTarget::FirmwareByte(uint8_t byte)
 void DownloadTarget::ChecksumByte(Simulator& sim, uint8_t byte)
 {
     const uint8_t echo = blockNumber_ == behaviour_.wrongEchoAtBlock ? static_cast<uint8_t>(~checksum_) : checksum_;
-    Answer(sim, echo);
     if (echo == byte)
-        ++seen_.blocksEchoed;
+        ++seen_.blocksEchoed;  // counted before the echo, which may end the host's dialogue
     NextBlock(sim);
+    Answer(sim, echo);
 }
 
 } // namespace kp7sim

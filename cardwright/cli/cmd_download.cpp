@@ -1,0 +1,187 @@
+// cardwright-cli download: loads a firmware image into the device on a port through the link library's
+// download engine and follows it until it ends.
+#include "cli/cli_util.h"
+#include "cli/command.h"
+#include "vlplink/portmap/port_map.h"
+#include "vlplink/vlplink.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace {
+
+const cw::cli::Usage kUsage{
+    "download", "FILE [--port N] [--ram]",
+    "Sends the firmware image FILE to the device on port N (default: the first port of the USB serial\n"
+    "class driver, where the KP7 sits) and shows the blocks sent and the phase until the download ends.\n"
+    "--ram loads a RAM image. Ctrl-C stops the download at its next wait. Exit status 0 when the\n"
+    "download finished, 1 when it failed (the code and its meaning are shown), 2 on bad usage."};
+
+constexpr int32_t kFinished = 0x100000;
+
+struct Options {
+    std::string file;
+    int port = 0;
+    bool ram = false;
+};
+
+const char* StartProblem(int32_t code)
+{
+    switch (code) {
+    case 0x100001: return "the file failed to open";
+    case 0x100002: return "the file failed to read";
+    case 0x100003: return "not a known image";
+    case 0x100004: return "the port failed to open";
+    case 0x100005: return "the SYNC was not answered with 0xF0";
+    case 0x100006: return "the type letter is above \"c\"";
+    default: return nullptr;
+    }
+}
+
+const char* ResultMeaning(int32_t code)
+{
+    switch (code) {
+    case 0x100000: return "download finished";
+    case 0x100010: return "transfer failed (a write failed, an answer did not come in time, the port did not "
+                          "reopen, a block was refused, or the download was stopped)";
+    case 0x100011: return "the program command was refused";
+    case 0x100012: return "the header or a block was refused (0xF9)";
+    case 0x100013: return "the closing command 0x16 was refused";
+    case 0x100014: return "the closing RESET was refused";
+    case 0x100015: return "the device has flash type 2 and the image's version is 108 or lower";
+    case 0x100016: return "the device did not answer the POLL at the raised speed";
+    default: return "unknown result";
+    }
+}
+
+const char* PhaseName(int32_t phase)
+{
+    switch (phase) {
+    case 0x100006: return "starting";
+    case 0x100002: return "started";
+    case 0x100001: return "sending the loader";
+    case 0x100003: return "loader acknowledged, reopening the port";
+    case 0x100004: return "header sent to the loader";
+    case 0x100005: return "sending the firmware blocks";
+    default: return nullptr;
+    }
+}
+
+// The KP7 is a USB serial class device; without --port the first such port is taken.
+std::optional<int> ProgrammerPort()
+{
+    for (const vlp::portmap::PortEntry& entry : vlp::portmap::ListPorts())
+        if (entry.driver == "cdc_acm")
+            return entry.number;
+    return std::nullopt;
+}
+
+int UsageError(const char* problem)
+{
+    std::fprintf(stderr, "cardwright-cli download: %s\nusage: cardwright-cli download %s\n", problem, kUsage.synopsis);
+    return cw::cli::kExitUsage;
+}
+
+std::optional<int> Parse(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::printf("usage: cardwright-cli download %s\n\n%s\n", kUsage.synopsis, kUsage.description);
+            return cw::cli::kExitOk;
+        }
+        if (arg == "--ram") {
+            options.ram = true;
+        } else if (arg == "--port") {
+            char* end = nullptr;
+            options.port = i + 1 < argc ? static_cast<int>(std::strtol(argv[++i], &end, 10)) : 0;
+            if (!end || *end || options.port < 1 || options.port > 254)
+                return UsageError("--port needs a number from 1 to 254");
+        } else if (arg[0] == '-' || !options.file.empty()) {
+            return UsageError(("unexpected argument '" + arg + "'").c_str());
+        } else {
+            options.file = arg;
+        }
+    }
+    if (options.file.empty())
+        return UsageError("no image file named");
+    return std::nullopt;
+}
+
+std::atomic<bool> interrupted{false};
+
+void OnInterrupt(int) { interrupted.store(true); }
+
+// Both words, since a RAM image of the plain kind reports in the RAM word and the others in the
+// download word; the one that reaches a result code is the outcome.
+int32_t Follow(int32_t blocks, bool ram)
+{
+    int32_t shownBlock = -1;
+    int32_t shownPhase = -1;
+    bool killed = false;
+    for (;;) {
+        const int32_t data = GetDownloadData();
+        const int32_t ramData = ram ? GetRamDownloadData() : 0;
+        if (data >= kFinished)
+            return data;
+        if (ramData >= kFinished)
+            return ramData;
+        int32_t status[3];
+        GetRamDownloadStatus(status);
+        if (const char* name = PhaseName(status[2]); name && status[2] != shownPhase) {
+            std::printf("phase: %s\n", name);
+            shownPhase = status[2];
+        }
+        if (ramData > 0 && ramData != shownBlock) {
+            std::printf("loader pieces sent: %d\n", ramData);
+            shownBlock = ramData;
+        } else if (data > 0 && data <= blocks && data != shownBlock) {
+            std::printf("block %d of %d\n", data, blocks);
+            shownBlock = data;
+        }
+        std::fflush(stdout);
+        if (interrupted.load() && !killed) {
+            VLPKillWaitTime();
+            killed = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+int RunDownload(int argc, char** argv)
+{
+    Options options;
+    if (const std::optional<int> status = Parse(argc, argv, options))
+        return *status;
+    if (options.port == 0) {
+        const std::optional<int> port = ProgrammerPort();
+        if (!port)
+            return UsageError("no programmer port found; name one with --port");
+        options.port = *port;
+    }
+    const int32_t started =
+        options.ram ? DownloadRamFile(options.file.c_str(), options.port) : DownloadFile(options.file.c_str(), options.port);
+    if (const char* problem = StartProblem(started))
+        return cw::cli::fileError(kUsage, options.file, problem);
+    std::printf("%d blocks to send on port %d\n", started, options.port);
+    std::signal(SIGINT, OnInterrupt);
+    const int32_t result = Follow(started, options.ram);
+    std::signal(SIGINT, SIG_DFL);
+    if (result == kFinished) {
+        std::printf("%s\n", ResultMeaning(result));
+        return cw::cli::kExitOk;
+    }
+    std::fprintf(stderr, "cardwright-cli download: 0x%06X: %s\n", static_cast<unsigned>(result), ResultMeaning(result));
+    return cw::cli::kExitFailed;
+}
+
+const cw::cli::Registration kRegistration{{"download", "load a firmware image into the device on a port", RunDownload}};
+
+} // namespace
