@@ -7,8 +7,32 @@ BUILD=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" -j2
 BIN="$BUILD/bin"
+
+# The demo programmer keeps its card and its port map here; the card stays between runs.
+DEMO="$BUILD/demo"
+mkdir -p "$DEMO"
+CARD="$DEMO/slot-a.card"
+[ -e "$CARD" ] || : >"$CARD"   # an empty card file is a blank card
+PORTS="$DEMO/ports"
+rm -f "$PORTS"
+
+"$BIN/kp7sim" --ports "$PORTS" --port 7 --slot-a "$CARD" </dev/null >"$DEMO/kp7sim.log" 2>&1 &
+SIM=$!
+trap 'kill "$SIM" 2>/dev/null; wait "$SIM" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+  [ -s "$PORTS" ] && break
+  kill -0 "$SIM" 2>/dev/null || { cat "$DEMO/kp7sim.log"; echo "kp7sim did not start"; exit 1; }
+  sleep 0.1
+done
+[ -s "$PORTS" ] || { echo "kp7sim wrote no port map"; exit 1; }
+export VLPLINK_PORTS="$PORTS"
+echo "Simulated KP7: $(cat "$PORTS") (card in slot A: $CARD)"
+
+status=0
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: running under Xvfb (xvfb-run)."
-  exec xvfb-run -a "$BIN/cardwright" "$@"
+  xvfb-run -a "$BIN/cardwright" "$@" || status=$?
+else
+  "$BIN/cardwright" "$@" || status=$?
 fi
-exec "$BIN/cardwright" "$@"
+exit $status

@@ -91,10 +91,12 @@ TEST_F(Programmer, MemDataReportsWhichSlotsHoldACard)
     for (const Case& c : {Case{false, false, 0}, Case{true, false, 2}, Case{false, true, 1}, Case{true, true, 3}}) {
         sim_.RemoveCard(Slot::A);
         sim_.RemoveCard(Slot::Other);
-        if (c.a)
+        if (c.a) {
             ASSERT_TRUE(sim_.InsertCard(Slot::A, (dir_ / "a").string()));
-        if (c.b)
+        }
+        if (c.b) {
             ASSERT_EQ(sim_.Control("insert b " + (dir_ / "b").string()), "ok");
+        }
         const VlpRecord reply = Send({0x30, 0x05, 0x08, 0x00});
         EXPECT_EQ(Bytes(reply, reply.length), (std::vector<uint8_t>{0xF0, c.flags}));
     }
@@ -187,14 +189,16 @@ TEST_F(Programmer, CommandHandlerServesCommandsTheProgrammerDoesNotKnow)
 {
     EXPECT_EQ(Send({0x42}).data[0], kp7sim::kReplyUnknown);
     sim_.SetCommandHandler([](kp7sim::Simulator& sim, const uint8_t* data, size_t length) {
-        if (length != 1 || data[0] != 0x42)
+        if (length != 1 || (data[0] != 0x42 && data[0] != 0x44))
             return false;
-        sim.SendReply({0xF0, 0x99});
+        sim.SendReply(data[0] == 0x42 ? std::vector<uint8_t>{0xF0, 0x99} : std::vector<uint8_t>{});
         return true;
     });
     const VlpRecord reply = Send({0x42});
     EXPECT_EQ(Bytes(reply, reply.length), (std::vector<uint8_t>{0xF0, 0x99}));
     EXPECT_EQ(Send({0x43}).data[0], kp7sim::kReplyUnknown);
+    // A reply without data is refused like a reply code 0, which must not read as "no port".
+    EXPECT_EQ(Result(Send({0x44})), VLP_RESULT_REFUSED_BASE);
 }
 
 TEST_F(Programmer, RawModeTakesBytesInsteadOfFramesAndWritesRawBytes)

@@ -1,0 +1,149 @@
+// Command transactions per second over a pty against the simulated KP7 answering at once, for a
+// 1-byte and a 128-byte command, beside a plain ping-pong of the same byte counts over a pty (the
+// floor of this machine), both measured in this run.
+#include "kp7sim.h"
+#include "vlplink/codec/frame.h"
+#include "vlplink/vlplink.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr double kSecondsEach = 0.7;
+constexpr int kRuns = 5;
+
+// Reads exactly count bytes, waiting in poll() like the link does.
+void ReadExactly(int fd, unsigned char* buffer, size_t count)
+{
+    size_t got = 0;
+    while (got < count) {
+        pollfd p{fd, POLLIN, 0};
+        poll(&p, 1, -1);
+        const ssize_t n = read(fd, buffer + got, count - got);
+        if (n > 0)
+            got += static_cast<size_t>(n);
+    }
+}
+
+// Round trips per second of the plain exchange: out bytes one way, in bytes back, over a fresh pty.
+double PlainPingPong(size_t out, size_t in)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    grantpt(master);
+    unlockpt(master);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    termios t{};
+    tcgetattr(slave, &t);
+    cfmakeraw(&t);
+    tcsetattr(slave, TCSANOW, &t);
+    std::vector<unsigned char> request(out, 0x11), answer(in, 0xF0), buffer(out > in ? out : in);
+    volatile bool stop = false;
+    std::thread peer([&] {
+        std::vector<unsigned char> mine(out);
+        while (!stop) {
+            ReadExactly(master, mine.data(), out);
+            if (write(master, answer.data(), in) < 0)
+                return;
+        }
+    });
+    long trips = 0;
+    const auto start = std::chrono::steady_clock::now();
+    std::chrono::duration<double> took{};
+    do {
+        if (write(slave, request.data(), out) < 0)
+            break;
+        ReadExactly(slave, buffer.data(), in);
+        ++trips;
+        took = std::chrono::steady_clock::now() - start;
+    } while (took.count() < kSecondsEach);
+    stop = true;
+    if (write(slave, request.data(), out) < 0) {}  // lets the peer see the stop
+    peer.join();
+    close(slave);
+    close(master);
+    return static_cast<double>(trips) / took.count();
+}
+
+double CommandsPerSecond(const VlpRecord& command)
+{
+    VlpRecord reply{};
+    long count = 0;
+    const auto start = std::chrono::steady_clock::now();
+    std::chrono::duration<double> took{};
+    do {
+        Command(&reply, &command);
+        if ((reply.address[0] | reply.address[1] << 8) != 1) {
+            std::fprintf(stderr, "command failed with result %d\n", reply.address[0] | reply.address[1] << 8);
+            std::exit(1);
+        }
+        ++count;
+        took = std::chrono::steady_clock::now() - start;
+    } while (took.count() < kSecondsEach);
+    return static_cast<double>(count) / took.count();
+}
+
+// Best rate of each over interleaved runs, so both see the same load from the rest of the machine.
+template <typename Fn1, typename Fn2>
+std::pair<double, double> BestOfInterleaved(Fn1&& first, Fn2&& second)
+{
+    std::pair<double, double> best{0, 0};
+    for (int run = 0; run < kRuns; ++run) {
+        best.first = std::max(best.first, first());
+        best.second = std::max(best.second, second());
+    }
+    return best;
+}
+
+} // namespace
+
+int main()
+{
+    kp7sim::Simulator sim;
+    std::string why;
+    const auto map = std::filesystem::temp_directory_path() / ("link_roundtrip_ports_" + std::to_string(getpid()));
+    if (!sim.Start(&why) || !sim.WritePortMap(map.string(), 7)) {
+        std::fprintf(stderr, "kp7sim: %s\n", why.c_str());
+        return 1;
+    }
+    setenv("VLPLINK_PORTS", map.c_str(), 1);
+    if (OpenPort(7) != 1)
+        return 1;
+    const uint8_t retries[2] = {1, 0};
+    SetRetryParameters(retries);
+
+    // 1 byte: SYNC, answered 0xF0. 128 bytes: a command the programmer does not know, answered 0xF2.
+    VlpRecord sync{};
+    sync.length = 1;
+    sync.data[0] = 0x11;
+    VlpRecord big{};
+    big.length = 128;
+    for (int i = 0; i < 128; ++i)
+        big.data[i] = static_cast<uint8_t>(0x20 + i % 64);
+    struct Case {
+        const char* name;
+        const VlpRecord* command;
+    };
+    std::printf("%-22s %14s %14s %7s\n", "command", "Command/s", "plain pty/s", "ratio");
+    for (const Case& c : {Case{"1-byte (SYNC)", &sync}, Case{"128-byte", &big}}) {
+        const size_t out = vlp::BuildFrame(0x80, c.command->data, c.command->length).size();
+        const size_t in = 6;  // a reply of one byte; no 0x7F among its bytes in either case
+        const auto [link, plain] = BestOfInterleaved([&] { return CommandsPerSecond(*c.command); },
+                                                     [&] { return PlainPingPong(out, in); });
+        std::printf("%-22s %14.0f %14.0f %7.2f   (%zu bytes out, %zu back)\n", c.name, link, plain, link / plain, out, in);
+    }
+    CloseComm();
+    sim.Stop();
+    std::filesystem::remove(map);
+    return 0;
+}
