@@ -1,15 +1,11 @@
 // CPU time the calling process uses while Command waits for a silent device (timeout 1 s, 2 re-sends,
 // about 3 s), beside a wait that polls the reply flag and the clock in a loop, measured in this run.
-#include "kp7sim.h"
-#include "vlplink/vlplink.h"
+#include "link_bench_port.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
-#include <stdlib.h>
-#include <unistd.h>
 
 namespace {
 
@@ -40,19 +36,10 @@ double PollingLoopShare(double seconds)
 
 int main()
 {
-    kp7sim::Simulator sim;
-    std::string why;
-    const auto map = std::filesystem::temp_directory_path() / ("link_idle_ports_" + std::to_string(getpid()));
-    if (!sim.Start(&why) || !sim.WritePortMap(map.string(), 7)) {
-        std::fprintf(stderr, "kp7sim: %s\n", why.c_str());
+    BenchPort port(1, 2);
+    if (!port.Ok())
         return 1;
-    }
-    setenv("VLPLINK_PORTS", map.c_str(), 1);
-    if (OpenPort(7) != 1)
-        return 1;
-    const uint8_t retries[2] = {1, 2};
-    SetRetryParameters(retries);
-    sim.InjectFault(kp7sim::Fault::NoReply, kp7sim::FaultPlan::kUntilCleared);
+    port.Sim().InjectFault(kp7sim::Fault::NoReply, kp7sim::FaultPlan::kUntilCleared);
 
     VlpRecord sync{};
     sync.length = 1;
@@ -69,8 +56,5 @@ int main()
                 reply.address[0] | reply.address[1] << 8, used * 1000, share * 100);
     std::printf("polling loop on the reply flag:                  %.1f%% of one core\n", polling * 100);
     std::printf("ratio (Command / polling loop): %.5f\n", share / polling);
-    CloseComm();
-    sim.Stop();
-    std::filesystem::remove(map);
     return 0;
 }

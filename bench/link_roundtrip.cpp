@@ -1,18 +1,15 @@
 // Command transactions per second over a pty against the simulated KP7 answering at once, for a
 // 1-byte and a 128-byte command, beside a plain ping-pong of the same byte counts over a pty (the
 // floor of this machine), both measured in this run.
-#include "kp7sim.h"
+#include "link_bench_port.h"
 #include "vlplink/codec/frame.h"
-#include "vlplink/vlplink.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <poll.h>
-#include <stdlib.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -109,18 +106,9 @@ std::pair<double, double> BestOfInterleaved(Fn1&& first, Fn2&& second)
 
 int main()
 {
-    kp7sim::Simulator sim;
-    std::string why;
-    const auto map = std::filesystem::temp_directory_path() / ("link_roundtrip_ports_" + std::to_string(getpid()));
-    if (!sim.Start(&why) || !sim.WritePortMap(map.string(), 7)) {
-        std::fprintf(stderr, "kp7sim: %s\n", why.c_str());
+    BenchPort port(1, 0);
+    if (!port.Ok())
         return 1;
-    }
-    setenv("VLPLINK_PORTS", map.c_str(), 1);
-    if (OpenPort(7) != 1)
-        return 1;
-    const uint8_t retries[2] = {1, 0};
-    SetRetryParameters(retries);
 
     // 1 byte: SYNC, answered 0xF0. 128 bytes: a command the programmer does not know, answered 0xF2.
     VlpRecord sync{};
@@ -142,8 +130,5 @@ int main()
                                                      [&] { return PlainPingPong(out, in); });
         std::printf("%-22s %14.0f %14.0f %7.2f   (%zu bytes out, %zu back)\n", c.name, link, plain, link / plain, out, in);
     }
-    CloseComm();
-    sim.Stop();
-    std::filesystem::remove(map);
     return 0;
 }
