@@ -94,6 +94,8 @@ int32_t DecodePairs(const uint8_t* classes, int k, uint8_t* digits, uint8_t* dig
 extern "C" VLP_API int32_t ProcessBarCodeData(const uint8_t* widths, int32_t widthCount, uint8_t* digits,
                                               uint8_t* digitCount, uint8_t* classes)
 {
+    if (!widths || !digits || !digitCount || !classes)
+        return kNoStart;
     *digitCount = 0;
     const int m = static_cast<uint8_t>(widthCount) - 1;  // byte 0 is the quiet zone before the first bar
     if (m < 1)

@@ -97,6 +97,8 @@ void BulkStore(uint8_t byte)
 extern "C" VLP_API int32_t GetBulkData(int32_t port, int32_t address, int32_t length, uint8_t* buffer)
 {
     using namespace vlp;
+    if (!buffer)
+        return kBulkShort;  // nowhere to put the answer: nothing is asked for
     SetVerify(false);
     if (OpenPort(port) == 0)
         return kBulkNoPort;

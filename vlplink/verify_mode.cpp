@@ -45,5 +45,7 @@ extern "C" VLP_API int32_t SetVerifyMode(int32_t mode)
 
 extern "C" VLP_API int32_t CheckVerify(const uint8_t* pattern, int32_t patternLength, uint8_t* buffer, uint8_t* count)
 {
+    if (!pattern || !buffer || !count)
+        return 0;
     return vlp::Verify().Check(pattern, static_cast<uint16_t>(patternLength), buffer, count, vlp::VerifyModeOn());
 }

@@ -1,4 +1,5 @@
 // kp7sim: a simulated KP7 card programmer on a pseudo-terminal.
+#include "download_target.h"
 #include "kp7sim.h"
 
 #include <csignal>
@@ -139,6 +140,7 @@ int main(int argc, char** argv)
     const int signalFd = ::signalfd(-1, &stopSignals, SFD_CLOEXEC);
 
     kp7sim::Simulator sim;
+    const kp7sim::DownloadTarget downloads(sim);  // bulk reads and firmware downloads
     sim.SetFirmwareVersion(options->firmware);
     InsertFromOption(sim, kp7sim::Slot::A, options->slotA);
     InsertFromOption(sim, kp7sim::Slot::Other, options->slotB);
