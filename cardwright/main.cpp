@@ -1,15 +1,40 @@
+// cardwright: the card station program. One main wizard window; all traffic with the KP7 runs on the
+// programmer worker thread.
+#include "station/link_messages.h"
+#include "station/port_discovery.h"
+#include "station/startup.h"
+#include "station/station.h"
+#include "station/titles.h"
+#include "station/views/frm_card_options.h"
+#include "station/views/programmer_worker.h"
+#include "ui/qt_prompts.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QStyleFactory>
 #include <QTimer>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QLabel window(QStringLiteral("Cardwright"));
-    window.setWindowTitle(QStringLiteral("cardwright"));
-    window.resize(480, 320);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    cw::ui::QtPrompts prompts;
+    cw::Vlp vlp;
+    auto reportLibrary = [&prompts](const std::string& message) {
+        prompts.message(message, cw::productTitle, cw::Icon::Error, cw::Buttons::Ok);
+    };
+    cw::Station station;
+    vlp.library().setReporter(reportLibrary);
+    station.cardSeal.library().setReporter(reportLibrary);
+    cw::routeLinkMessages(vlp, prompts);
+    station.StartUp(cw::applicationDataFolder(), cw::programFolder());
+
+    cw::ProgrammerWorker worker(vlp, prompts);
+    cw::frmCardOptions window(station, worker, prompts, cw::systemSerialPorts);
+    prompts.setParentWindow(&window);
     window.show();
+    QTimer::singleShot(0, &window, [&window] { window.StartUp(); });
     if (qEnvironmentVariableIsSet("CARDWRIGHT_AUTOQUIT"))
-        QTimer::singleShot(qEnvironmentVariableIntValue("CARDWRIGHT_AUTOQUIT"), &app, &QApplication::quit);
+        QTimer::singleShot(qEnvironmentVariableIntValue("CARDWRIGHT_AUTOQUIT"), &window, &QWidget::close);
     return app.exec();
 }

@@ -1,0 +1,84 @@
+#include "station/crc_table.h"
+
+#include <cctype>
+#include <fstream>
+
+namespace cw {
+
+namespace {
+
+std::string trimmed(const std::string& line)
+{
+    size_t begin = 0;
+    size_t end = line.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(line[begin])))
+        ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(line[end - 1])))
+        --end;
+    return line.substr(begin, end - begin);
+}
+
+// One table line as a byte, or an explanation of why it is not one.
+std::optional<uint8_t> parseByte(const std::string& text, int lineNumber, std::string& error)
+{
+    const std::string where = "line " + std::to_string(lineNumber);
+    if (text.empty()) {
+        error = where + " is empty";
+        return std::nullopt;
+    }
+    unsigned value = 0;
+    for (char c : text) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) {
+            error = where + " is not hexadecimal";
+            return std::nullopt;
+        }
+        const char digit = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        value = value * 16 + static_cast<unsigned>(digit <= '9' ? digit - '0' : digit - 'a' + 10);
+        if (value > 255) {
+            error = where + " holds a value above 255";
+            return std::nullopt;
+        }
+    }
+    return static_cast<uint8_t>(value);
+}
+
+CrcTableLoad failed(const std::filesystem::path& file, const std::string& reason)
+{
+    return {std::nullopt, "The CRC table " + file.string() + " cannot be used: " + reason + "."};
+}
+
+} // namespace
+
+CrcTableLoad LoadCrcTable(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    if (!in)
+        return failed(file, "the file is missing or cannot be read");
+    CrcTable table{};
+    std::string line;
+    for (int i = 0; i < crcTableBytes; ++i) {
+        if (!std::getline(in, line))
+            return failed(file, "it has " + std::to_string(i) + " lines instead of 512");
+        std::string error;
+        auto byte = parseByte(trimmed(line), i + 1, error);
+        if (!byte)
+            return failed(file, error);
+        table[i] = *byte;
+    }
+    return {table, {}};
+}
+
+std::string crcTableMissingMessage(const std::string& loadError)
+{
+    return loadError + " Reinstall Cardwright to restore it.";
+}
+
+void CrcStep(const CrcTable& table, CrcRegister& reg, uint8_t byte)
+{
+    const int j = byte ^ reg.high();
+    const uint8_t entryHigh = table[2 * j];
+    const uint8_t entryLow = table[2 * j + 1];
+    reg.value = static_cast<uint16_t>(((entryHigh ^ reg.low()) << 8) | entryLow);
+}
+
+} // namespace cw

@@ -1,0 +1,76 @@
+#include "station/link_binding.h"
+
+#include "cardseal/cardseal.h"
+
+#include <cstring>
+
+namespace cw {
+
+VlpRecord makeCommand(std::initializer_list<uint8_t> data)
+{
+    VlpRecord command{};
+    command.length = static_cast<uint8_t>(data.size());
+    std::copy(data.begin(), data.end(), command.data);
+    return command;
+}
+
+Vlp::Vlp(std::string fileName) : library_(std::move(fileName), "The card programmer cannot be used.") {}
+
+int32_t Vlp::OpenPort(int port)
+{
+    if (messageRoute_ && !routed_) {
+        routed_ = true;
+        if (auto route = library_.function<decltype(::SetMessageCallback)>("SetMessageCallback"))
+            route(messageRoute_);
+    }
+    auto fn = library_.function<decltype(::OpenPort)>("OpenPort");
+    return fn ? fn(port) : 0;
+}
+
+int32_t Vlp::CloseComm()
+{
+    auto fn = library_.function<decltype(::CloseComm)>("CloseComm");
+    return fn ? fn() : 1;
+}
+
+void Vlp::SetRetryParameters(uint8_t timeoutSeconds, uint8_t resends)
+{
+    const uint8_t setting[2] = {timeoutSeconds, resends};
+    if (auto fn = library_.function<decltype(::SetRetryParameters)>("SetRetryParameters"))
+        fn(setting);
+}
+
+VlpRecord Vlp::Command(const VlpRecord& command)
+{
+    VlpRecord reply;
+    std::memset(&reply, replyFill, sizeof reply);
+    if (auto fn = library_.function<decltype(::Command)>("Command")) {
+        fn(&reply, &command);
+    } else {
+        reply.address[0] = VLP_RESULT_NO_PORT;
+        reply.address[1] = 0;
+    }
+    return reply;
+}
+
+CardSeal::CardSeal(std::string fileName) : library_(std::move(fileName), "Card numbers cannot be created.") {}
+
+int32_t CardSeal::CreateCardNumber(uint8_t* block16)
+{
+    auto fn = library_.function<decltype(::CreateCardNumber)>("CreateCardNumber");
+    return fn ? fn(block16) : 0;
+}
+
+int32_t CardSeal::EncryptCardRamData(uint8_t* data, const uint8_t* key16, int32_t length)
+{
+    auto fn = library_.function<decltype(::EncryptCardRamData)>("EncryptCardRamData");
+    return fn ? fn(data, key16, length) : 0;
+}
+
+int32_t CardSeal::DecryptCardRamData(uint8_t* data, const uint8_t* key16, int32_t length)
+{
+    auto fn = library_.function<decltype(::DecryptCardRamData)>("DecryptCardRamData");
+    return fn ? fn(data, key16, length) : 0;
+}
+
+} // namespace cw

@@ -1,0 +1,58 @@
+// The program's view of the two libraries it loads by name: vlplink (the serial link to the KP7) and
+// cardseal (card numbers and card data encryption). Each call binds its function on first use; when a
+// library or function is unavailable the call fails the way a closed port fails.
+#pragma once
+
+#include "station/shared_library.h"
+#include "vlplink/vlplink.h"
+
+#include <cstdint>
+#include <string>
+
+namespace cw {
+
+constexpr uint8_t replyOk = 0xF0;
+constexpr uint8_t replyFill = 0xCC;
+
+// A command record for device address 0 holding the given data bytes.
+VlpRecord makeCommand(std::initializer_list<uint8_t> data);
+// The status byte (first reply data byte) of a reply, as the program tests it.
+inline uint8_t replyStatus(const VlpRecord& reply) { return reply.data[0]; }
+inline bool replyIsOk(const VlpRecord& reply) { return replyStatus(reply) == replyOk; }
+
+class Vlp {
+public:
+    explicit Vlp(std::string fileName = "libvlplink.so");
+
+    SharedLibrary& library() { return library_; }
+
+    int32_t OpenPort(int port);
+    int32_t CloseComm();
+    void SetRetryParameters(uint8_t timeoutSeconds, uint8_t resends);
+    // The reply of one command exchange; without the library the result is 0 (no port) and the data the fill.
+    VlpRecord Command(const VlpRecord& command);
+    // The library's message boxes go to fn from the first OpenPort on; until then nothing is loaded.
+    void routeMessages(VlpMessageFn fn) { messageRoute_ = fn; }
+
+private:
+    SharedLibrary library_;
+    VlpMessageFn messageRoute_ = nullptr;
+    bool routed_ = false;
+};
+
+class CardSeal {
+public:
+    explicit CardSeal(std::string fileName = "libcardseal.so");
+
+    SharedLibrary& library() { return library_; }
+
+    // 1 done, 0 failed (also when the library is unavailable).
+    int32_t CreateCardNumber(uint8_t* block16);
+    int32_t EncryptCardRamData(uint8_t* data, const uint8_t* key16, int32_t length);
+    int32_t DecryptCardRamData(uint8_t* data, const uint8_t* key16, int32_t length);
+
+private:
+    SharedLibrary library_;
+};
+
+} // namespace cw

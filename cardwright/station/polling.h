@@ -1,0 +1,33 @@
+// One tick of the card polling, split in two: observeProgrammer talks to the KP7 on the worker thread and
+// returns what it saw; applyPoll updates the page-0 labels, the wizard and the card sets on the
+// user-interface thread.
+#pragma once
+
+#include "station/port_discovery.h"
+#include "station/programmer.h"
+#include "station/station.h"
+
+#include <optional>
+#include <vector>
+
+namespace cw {
+
+struct PollObservation {
+    int port = 0;
+    CheckResult check;
+    std::optional<Identification> identification; // run on the first tick that sees a lone card in slot A
+};
+
+// cardIdentified: the wizard's flag when the tick was posted.
+PollObservation observeProgrammer(Vlp& vlp, Prompts& prompts, const std::vector<SerialPortValue>& ports,
+                                  bool cardIdentified);
+
+void applyPoll(Station& station, const PollObservation& seen);
+
+// Writes an identification to lblCardInfo, the function list, cardHeader and the counter sets.
+void applyIdentification(Station& station, const Identification& id);
+
+// The slot flags of a programmer check (the tick's or Prev's).
+void applyCheck(Wizard& wizard, const CheckResult& check);
+
+} // namespace cw

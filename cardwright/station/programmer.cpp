@@ -1,0 +1,177 @@
+#include "station/programmer.h"
+
+#include "station/titles.h"
+
+#include <cctype>
+
+namespace cw {
+
+namespace {
+
+constexpr uint8_t cmdSync = 0x11;
+const std::initializer_list<uint8_t> identityQuery = {0x30, 0x05, 0x44};
+const std::initializer_list<uint8_t> memDataQuery = {0x30, 0x05, 0x08, 0x00};
+constexpr int readChunk = 128;
+
+std::string replyText(const VlpRecord& reply)
+{
+    std::string text;
+    for (int i = 1; i < reply.length; ++i)
+        text.push_back(static_cast<char>(reply.data[i]));
+    return text;
+}
+
+std::string countLabel(const std::string& prefix, const CardLogHeader& counters)
+{
+    if (headerIsDamaged(counters))
+        return prefix + "The card header is damaged, so its records cannot be uploaded.";
+    return prefix + "Card contains " + std::to_string(counters.recordCount) + " records";
+}
+
+} // namespace
+
+int firmwareVersion(const std::string& identity)
+{
+    int version = 0;
+    for (size_t i = 6; i < 9 && i < identity.size() && std::isdigit(static_cast<unsigned char>(identity[i])); ++i)
+        version = version * 10 + (identity[i] - '0');
+    return version;
+}
+
+bool Programmer::command(std::initializer_list<uint8_t> data, VlpRecord* reply)
+{
+    const VlpRecord answer = vlp_.Command(makeCommand(data));
+    if (reply)
+        *reply = answer;
+    return replyIsOk(answer);
+}
+
+bool Programmer::openAndSync()
+{
+    if (vlp_.OpenPort(port_) != 1)
+        return false;
+    vlp_.SetRetryParameters(1, 0);
+    if (!command({cmdSync})) {
+        vlp_.SetRetryParameters(1, 3);
+        CloseProgrammer();
+        return false;
+    }
+    return true;
+}
+
+CheckResult Programmer::CheckProgrammer()
+{
+    if (!openAndSync())
+        return {};
+    VlpRecord reply;
+    if (!command(identityQuery, &reply)) {
+        CloseProgrammer();
+        return {};
+    }
+    const std::string identity = replyText(reply);
+    if (identity.compare(0, 3, "KP7") != 0) {
+        CloseProgrammer();
+        return {};
+    }
+    if (firmwareVersion(identity) < minimumFirmware) {
+        prompts_.message("KP7 Firmware " + identity + " does not support this function. Please update to >= 1.03",
+                         programTitle, Icon::Warning);
+        CloseProgrammer();
+        return {};
+    }
+    if (!command(memDataQuery, &reply)) {
+        prompts_.message("No Ok response to MEM DATA command", productTitle, Icon::Warning);
+        CloseProgrammer();
+        return {};
+    }
+    CheckResult result{true, {}};
+    result.cardSlots.otherSlotCard = reply.data[1] & 0x01;
+    result.cardSlots.slotACard = (reply.data[1] >> 1) & 0x01;
+    CloseProgrammer();
+    return result;
+}
+
+std::optional<CardBlock> Programmer::ReadCardBlock(uint32_t address)
+{
+    CardBlock block{};
+    for (int part = 0; part < static_cast<int>(block.size()) / readChunk; ++part) {
+        const uint32_t a = address + static_cast<uint32_t>(part * readChunk);
+        VlpRecord reply;
+        if (!command({0x30, 0x05, 0x15, 0x01, static_cast<uint8_t>(a >> 24), static_cast<uint8_t>(a >> 16),
+                      static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a)},
+                     &reply))
+            return std::nullopt;
+        std::copy(reply.data + 1, reply.data + 1 + readChunk, block.begin() + part * readChunk);
+    }
+    return block;
+}
+
+Identification Programmer::IdentifyCard(SlotFlags cards)
+{
+    if (!openAndSync())
+        return {};
+    if (cards.slotACard != 1 && cards.otherSlotCard != 1) {
+        CloseProgrammer();
+        return {};
+    }
+    const uint32_t base = cards.slotACard == 1 ? slotABase : otherSlotBase;
+    const std::optional<CardBlock> header = ReadCardBlock(base);
+    Identification id = header ? identifyHeader(*header, base) : unreadableCard();
+    CloseProgrammer();
+    return id;
+}
+
+Identification Programmer::identifyHeader(const CardBlock& header, uint32_t base)
+{
+    const CardKind kind = classifyCard(header);
+    if (kind != CardKind::Statistics)
+        return describeCard(kind, header);
+    const std::optional<CardBlock> area = ReadCardBlock(base + statsAreaOffset);
+    return area ? describeCard(kind, *area) : unreadableCard();
+}
+
+Identification unreadableCard()
+{
+    Identification id;
+    id.label = "Card could not be read";
+    return id;
+}
+
+Identification describeCard(CardKind kind, const CardBlock& block)
+{
+    Identification id;
+    id.ok = true;
+    id.cardHeader = block;
+    FunctionList list = FunctionList::Standard;
+    switch (kind) {
+    case CardKind::Log:
+    case CardKind::PacketLog: {
+        const CardLogHeader counters = parseCardLogHeader(block);
+        id.packetLogCard = kind == CardKind::PacketLog;
+        id.counters = CounterSource::Log;
+        id.label = countLabel(std::string(kind == CardKind::PacketLog ? "VLP/CCT packet " : "") +
+                                  "Log Data Card found. ",
+                              counters);
+        if (counters.recordCount > 0 && !headerIsDamaged(counters))
+            list = FunctionList::Log;
+        break;
+    }
+    case CardKind::Statistics: {
+        const CardLogHeader counters = parseCardLogHeader(block);
+        id.counters = CounterSource::Statistics;
+        id.label = countLabel("Statistics collection card found. ", counters);
+        if (!headerIsDamaged(counters))
+            list = FunctionList::Statistics;
+        break;
+    }
+    case CardKind::Initialisation: id.label = "Initialisation Card found"; break;
+    case CardKind::Update: id.label = "Update Card found"; break;
+    case CardKind::OptionUpdate: id.label = "Option Update Card found"; break;
+    case CardKind::OtherWritten: break;
+    case CardKind::Blank: id.label = "Blank Card Found"; break;
+    }
+    id.functions = functionCaptions(list);
+    return id;
+}
+
+} // namespace cw

@@ -1,0 +1,70 @@
+#include "station/startup.h"
+
+#include "station/shared_library.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <system_error>
+
+namespace cw {
+
+std::string windowCaption(int major, int minor, int revision)
+{
+    return "Korvane Ltd     Cardwright     v" + std::to_string(major) + "." + std::to_string(minor) + "." +
+           std::to_string(revision) + " ";
+}
+
+std::string windowCaption()
+{
+    int part[3] = {0, 0, 0};
+    std::istringstream version(CARDWRIGHT_VERSION);
+    for (int& p : part) {
+        version >> p;
+        version.ignore(1);
+    }
+    return windowCaption(part[0], part[1], part[2]);
+}
+
+std::filesystem::path applicationDataFolder()
+{
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return xdg;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share";
+    return {};
+}
+
+DataFolder prepareDataFolder(const std::filesystem::path& base)
+{
+    DataFolder folder{base / "CardwrightData", {}};
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder.path, ec))
+        return folder;
+    std::filesystem::create_directories(folder.path, ec);
+    if (ec || !std::filesystem::is_directory(folder.path)) {
+        folder.error = "The data folder " + folder.path.string() + " could not be created" +
+                       (ec ? ": " + ec.message() : std::string()) +
+                       ". Cards cannot be formatted or uploaded until it exists.";
+    }
+    return folder;
+}
+
+std::filesystem::path programFolder()
+{
+    const std::filesystem::path beside = executableFolder();
+    std::error_code ec;
+    if (std::filesystem::exists(beside / "tables.crc", ec))
+        return beside;
+    const std::filesystem::path shared = beside.parent_path() / "share" / "cardwright";
+    return std::filesystem::is_directory(shared, ec) ? shared : beside;
+}
+
+PayloadPaths payloadPaths(const std::filesystem::path& folder)
+{
+    return {folder / "ucd_1298.e23",         folder / "ucd_1298_gd.e23",     folder / "ucd_1298_init.e23",
+            folder / "ucd_1298_init_only.e23", folder / "ucd_bz_1298.e23",   folder / "ucd_1298_ST.e23",
+            folder / "ucd_sd_1298.e23",      folder / "ucd_sd_1298_gd.e23",  folder / "ucd_sd_1298_init.e23",
+            folder / "ucd_sd_1298_smt.e23",  folder / "ucd_sd_1298_ST.e23",  folder / "ucd_sd_12988_smt_ST.e23"};
+}
+
+} // namespace cw

@@ -1,0 +1,278 @@
+#include "station/views/frm_card_options.h"
+
+#include "station/polling.h"
+#include "station/startup.h"
+#include "station/titles.h"
+#include "station/views/card_pages.h"
+#include "station/views/update_pages.h"
+#include "ui/placement.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace cw {
+
+using ui::twipsRect;
+
+namespace {
+
+constexpr int windowWidth = 9600;
+constexpr int windowHeight = 8100;
+constexpr int pollInterval = 500;
+
+using PageBuilder = void (*)(QWidget*);
+const PageBuilder pageBuilders[pageCount] = {buildStatusPage,  buildFunctionPage, buildFormatPage,
+                                             buildUploadPage,  buildStatsPage,    buildDatasetPage,
+                                             buildChannelPage, buildInterfacePage, buildBezelPage,
+                                             buildWritePage,   buildSdChoicePage};
+
+QColor colourOf(TextColour colour, const QPalette& standard)
+{
+    switch (colour) {
+    case TextColour::Red: return QColor(0xc0, 0x00, 0x00);
+    case TextColour::Black: return Qt::black;
+    case TextColour::Default: break;
+    }
+    return standard.color(QPalette::WindowText);
+}
+
+void setCaption(QWidget* widget, const QString& caption)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        button->setText(caption);
+    else if (auto* label = qobject_cast<QLabel*>(widget))
+        label->setText(caption);
+    else if (auto* group = qobject_cast<QGroupBox*>(widget))
+        group->setTitle(caption);
+}
+
+// An exclusive group will not let its last checked button go; the model may want none checked.
+void setChecked(QAbstractButton* button, bool checked)
+{
+    if (button->isChecked() == checked)
+        return;
+    QButtonGroup* group = button->group();
+    const bool exclusive = group && group->exclusive();
+    if (exclusive && !checked)
+        group->setExclusive(false);
+    button->setChecked(checked);
+    if (exclusive && !checked)
+        group->setExclusive(true);
+}
+
+} // namespace
+
+frmCardOptions::frmCardOptions(Station& station, ProgrammerWorker& worker, Prompts& prompts, PortSource ports,
+                               QWidget* parent)
+    : QWidget(parent), station_(station), worker_(worker), prompts_(prompts), ports_(std::move(ports))
+{
+    setObjectName(QStringLiteral("frmCardOptions"));
+    setWindowTitle(QString::fromStdString(windowCaption()));
+    setFixedSize(ui::twips(windowWidth), ui::twips(windowHeight));
+    buildWindow();
+    connectWizard();
+    timer_.setObjectName(QStringLiteral("Timer1"));
+    timer_.setInterval(pollInterval);
+    connect(&timer_, &QTimer::timeout, this, [this] { PollProgrammer(); });
+    connect(&worker_, &ProgrammerWorker::actionFinished, this, &frmCardOptions::mirror);
+    installPageActions(*this);
+    mirror();
+}
+
+void frmCardOptions::buildWindow()
+{
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("SSTab1"));
+    tabs_->setGeometry(twipsRect(120, 1100, windowWidth - 240, 6150));
+    for (int i = 0; i < pageCount; ++i) {
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("page%1").arg(i));
+        pageBuilders[i](page);
+        tabs_->addTab(page, QString::number(i));
+    }
+    tabs_->tabBar()->hide();
+    // The banner sits over the top edge of the tab control, where its tab strip would be.
+    buildBanner(this, windowWidth);
+    auto* prev = ui::place<QPushButton>(this, QString::fromStdString(ctl::prev),
+                                        twipsRect(windowWidth - 3900, 7400, 1800, 500), QStringLiteral("<< &Prev"));
+    auto* next = ui::place<QPushButton>(this, QString::fromStdString(ctl::next),
+                                        twipsRect(windowWidth - 1980, 7400, 1800, 500), QStringLiteral("&Next >>"));
+    next->setDefault(true);
+    connect(next, &QPushButton::clicked, this, &frmCardOptions::nextClicked);
+    connect(prev, &QPushButton::clicked, this, &frmCardOptions::prevClicked);
+}
+
+void frmCardOptions::connectWizard()
+{
+    for (int i = 0; i < functionButtonCount; ++i) {
+        auto* option = findChild<QAbstractButton*>(QString::fromStdString(indexed(ctl::optionSelect, i)));
+        connect(option, &QAbstractButton::clicked, this, [this, i] {
+            station_.wizard.SelectFunction(i);
+            mirror();
+        });
+    }
+    for (int i = 0; i < 3; ++i) {
+        auto* option = findChild<QAbstractButton*>(QString::fromStdString(indexed(ctl::optSdUpdate, i)));
+        connect(option, &QAbstractButton::clicked, this, [this, i] {
+            station_.wizard.ChooseSdUpdate(i);
+            mirror();
+        });
+    }
+}
+
+QWidget* frmCardOptions::page(int index) const
+{
+    return tabs_->widget(index);
+}
+
+QWidget* frmCardOptions::named(const std::string& name)
+{
+    const QString key = QString::fromStdString(name);
+    auto it = widgets_.find(key);
+    if (it == widgets_.end())
+        it = widgets_.insert(key, findChild<QWidget*>(key));
+    return it.value();
+}
+
+void frmCardOptions::applyControl(QWidget* widget, const Control& control)
+{
+    widget->setHidden(!control.visible);
+    widget->setEnabled(control.enabled);
+    if (control.caption)
+        setCaption(widget, QString::fromStdString(*control.caption));
+    if (auto* button = qobject_cast<QAbstractButton*>(widget); button && control.checked)
+        setChecked(button, *control.checked);
+    if (qobject_cast<QLabel*>(widget)) {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::WindowText, colourOf(control.colour, QWidget::palette()));
+        widget->setPalette(palette);
+    }
+}
+
+void frmCardOptions::mirror()
+{
+    for (const auto& [name, control] : station_.wizard.controls.all()) {
+        if (QWidget* widget = named(name))
+            applyControl(widget, control);
+    }
+    tabs_->setCurrentIndex(station_.wizard.currentPage());
+    emit mirrored();
+}
+
+void frmCardOptions::nextClicked()
+{
+    station_.wizard.NextPage();
+    mirror();
+}
+
+void frmCardOptions::prevClicked()
+{
+    const bool check = station_.wizard.PrevPage();
+    mirror();
+    if (!check)
+        return;
+    const int port = station_.wizard.state.programmerPort;
+    worker_.post([this, port](JobContext& job) -> Finish {
+        const CheckResult result = Programmer(job.vlp, job.prompts, port).CheckProgrammer();
+        return [this, result] {
+            applyCheck(station_.wizard, result);
+            station_.wizard.ProgrammerCheckDone(result.ok);
+            mirror();
+        };
+    });
+}
+
+void frmCardOptions::setAction(const QString& buttonName, std::function<void()> handler)
+{
+    auto* button = findChild<QAbstractButton*>(buttonName);
+    if (!button)
+        return;
+    const bool connected = actions_.contains(buttonName);
+    actions_.insert(buttonName, std::move(handler));
+    if (!connected) {
+        connect(button, &QAbstractButton::clicked, this, [this, buttonName] {
+            if (auto handler = actions_.value(buttonName))
+                handler();
+        });
+    }
+}
+
+bool frmCardOptions::runCardAction(Job job, QProgressBar* bar, QLabel* label, bool keepPolling)
+{
+    if (worker_.actionRunning()) {
+        prompts_.message("Another card action is still running. Please wait until it has finished.", productTitle,
+                         Icon::Information);
+        return false;
+    }
+    if (!keepPolling)
+        stopPolling();
+    return worker_.postAction(
+        [this, job = std::move(job)](JobContext& context) -> Finish {
+            Finish finish = job(context);
+            return [this, finish] {
+                if (finish)
+                    finish();
+                if (!shutDown_)
+                    startPolling();
+            };
+        },
+        bar, label);
+}
+
+void frmCardOptions::startPolling()
+{
+    timer_.start();
+}
+
+void frmCardOptions::stopPolling()
+{
+    timer_.stop();
+}
+
+bool frmCardOptions::PollProgrammer()
+{
+    const bool identified = station_.wizard.state.cardIdentified;
+    return worker_.postTick([this, identified](JobContext& job) -> Finish {
+        const PollObservation seen = observeProgrammer(job.vlp, job.prompts, ports_(), identified);
+        return [this, seen] {
+            applyPoll(station_, seen);
+            mirror();
+        };
+    });
+}
+
+void frmCardOptions::StartUp()
+{
+    if (!station_.dataFolderError.empty())
+        prompts_.message(station_.dataFolderError, productTitle, Icon::Warning);
+    if (!station_.crc.table)
+        prompts_.message(crcTableMissingMessage(station_.crc.error), productTitle, Icon::Warning);
+    startPolling();
+}
+
+void frmCardOptions::ShutDown()
+{
+    if (shutDown_)
+        return;
+    shutDown_ = true;
+    stopPolling();
+    // A library that was never needed is not loaded just to close nothing.
+    worker_.runAndWait([](Vlp& vlp) {
+        if (vlp.library().loaded())
+            vlp.CloseComm();
+    });
+}
+
+void frmCardOptions::closeEvent(QCloseEvent* event)
+{
+    ShutDown();
+    event->accept();
+}
+
+} // namespace cw

@@ -1,0 +1,44 @@
+#include "station/views/widget_progress.h"
+
+#include <QCoreApplication>
+
+namespace cw {
+
+namespace {
+
+// Queued to the application object, which lives on the widgets' thread: the pointer is only looked at
+// there, where the widgets are deleted.
+template <class Widget, class Fn>
+void later(const QPointer<Widget>& widget, Fn fn)
+{
+    QMetaObject::invokeMethod(qApp, [widget, fn] {
+        if (widget)
+            fn(*widget);
+    }, Qt::QueuedConnection);
+}
+
+} // namespace
+
+void WidgetProgress::show()
+{
+    later(bar_, [](QProgressBar& bar) { bar.show(); });
+    later(label_, [](QLabel& label) { label.show(); });
+}
+
+void WidgetProgress::setRange(int minimum, int maximum)
+{
+    later(bar_, [=](QProgressBar& bar) { bar.setRange(minimum, maximum); });
+}
+
+void WidgetProgress::setValue(int value)
+{
+    later(bar_, [=](QProgressBar& bar) { bar.setValue(value); });
+}
+
+void WidgetProgress::setText(const std::string& text)
+{
+    const QString t = QString::fromStdString(text);
+    later(label_, [t](QLabel& label) { label.setText(t); });
+}
+
+} // namespace cw

@@ -1,0 +1,115 @@
+#include "ui/qt_prompts.h"
+
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QThread>
+
+namespace cw::ui {
+
+namespace {
+
+QMessageBox::Icon boxIcon(Icon icon)
+{
+    switch (icon) {
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Error: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons boxButtons(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case Buttons::Ok: break;
+    }
+    return QMessageBox::Ok;
+}
+
+Answer answerOf(int button)
+{
+    switch (button) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Ok: return Answer::Ok;
+    default: return Answer::Cancel;
+    }
+}
+
+std::optional<std::string> chosen(const QString& path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    return path.toStdString();
+}
+
+} // namespace
+
+QtPrompts::QtPrompts(QWidget* parentWindow) : parent_(parentWindow) {}
+
+template <class Fn>
+auto QtPrompts::onUiThread(Fn fn) -> decltype(fn())
+{
+    if (QThread::currentThread() == thread())
+        return fn();
+    decltype(fn()) result{};
+    QMetaObject::invokeMethod(this, [&] { result = fn(); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+Answer QtPrompts::message(const std::string& text, const std::string& title, Icon icon, Buttons buttons)
+{
+    return onUiThread([&] {
+        QMessageBox box(boxIcon(icon), QString::fromStdString(title), QString::fromStdString(text),
+                        boxButtons(buttons), parent_);
+        return answerOf(box.exec());
+    });
+}
+
+std::optional<std::string> QtPrompts::openFile(const std::string& title, const std::string& filter,
+                                               const std::string& folder)
+{
+    return onUiThread([&] {
+        return chosen(QFileDialog::getOpenFileName(parent_, QString::fromStdString(title),
+                                                   QString::fromStdString(folder), QString::fromStdString(filter)));
+    });
+}
+
+std::optional<std::string> QtPrompts::saveFile(const std::string& title, const std::string& filter,
+                                               const std::string& folder, const std::string& fileName)
+{
+    return onUiThread([&] {
+        const QString start = QString::fromStdString(folder.empty() ? fileName : folder + "/" + fileName);
+        return chosen(QFileDialog::getSaveFileName(parent_, QString::fromStdString(title), start,
+                                                   QString::fromStdString(filter)));
+    });
+}
+
+std::optional<std::string> QtPrompts::chooseFolder(const std::string& title, const std::string& folder)
+{
+    return onUiThread([&] {
+        return chosen(QFileDialog::getExistingDirectory(parent_, QString::fromStdString(title),
+                                                        QString::fromStdString(folder)));
+    });
+}
+
+std::optional<uint32_t> QtPrompts::chooseColour(uint32_t initial)
+{
+    return onUiThread([&]() -> std::optional<uint32_t> {
+        const QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
+        const QColor colour = QColorDialog::getColor(start, parent_);
+        if (!colour.isValid())
+            return std::nullopt;
+        return static_cast<uint32_t>(colour.red()) | (static_cast<uint32_t>(colour.green()) << 8) |
+               (static_cast<uint32_t>(colour.blue()) << 16);
+    });
+}
+
+} // namespace cw::ui

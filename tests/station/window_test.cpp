@@ -1,0 +1,191 @@
+#include "station/card_identity.h"
+#include "station/paths.h"
+#include "station/qt_app.h"
+#include "station/views/frm_card_options.h"
+#include "upload/temp_folder.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace cw {
+namespace {
+
+class Window : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::qtApp();
+        std::filesystem::create_directory(folder / "program");
+        std::filesystem::copy_file(test::sourceDir() / "cardwright/data/tables.crc", folder / "program/tables.crc");
+        station.StartUp(folder / "appdata", folder / "program");
+        window = std::make_unique<frmCardOptions>(station, worker, prompts,
+                                                  [] { return std::vector<SerialPortValue>{}; });
+    }
+    void TearDown() override
+    {
+        window->ShutDown();
+        window.reset();
+    }
+
+    template <class W = QWidget>
+    W* find(const char* name)
+    {
+        W* widget = window->findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QString text(const char* name)
+    {
+        if (auto* label = window->findChild<QLabel*>(QString::fromLatin1(name)))
+            return label->text();
+        return find<QAbstractButton>(name)->text();
+    }
+    int currentPage() { return find<QTabWidget>("SSTab1")->currentIndex(); }
+    void click(const char* name) { find<QAbstractButton>(name)->click(); }
+
+    test::TempFolder folder;
+    Station station;
+    Vlp vlp{"libcardwright-absent.so"};
+    ScriptedPrompts prompts;
+    ProgrammerWorker worker{vlp, prompts};
+    std::unique_ptr<frmCardOptions> window;
+};
+
+TEST_F(Window, StartsOnPageZeroWithBothNavigationButtonsOff)
+{
+    EXPECT_EQ(window->windowTitle().toStdString(), windowCaption());
+    EXPECT_EQ(currentPage(), 0);
+    EXPECT_EQ(text("bttnNav0"), "&Next >>");
+    EXPECT_EQ(text("bttnNav1"), "<< &Prev");
+    EXPECT_FALSE(find("bttnNav0")->isEnabled());
+    EXPECT_FALSE(find("bttnNav1")->isEnabled());
+    EXPECT_TRUE(find("lblFormat")->isHidden());
+    EXPECT_TRUE(find("txtPin")->isHidden());
+    EXPECT_EQ(text("lblCardInfo"), "");
+    EXPECT_EQ(text("lblTitle"), "Korvane Ltd - Cardwright");
+    EXPECT_TRUE(find<QTabWidget>("SSTab1")->tabBar()->isHidden());
+    EXPECT_EQ(find<QTabWidget>("SSTab1")->count(), 11);
+    auto* types = find<QComboBox>("cmbValType1");
+    ASSERT_EQ(types->count(), 2);
+    EXPECT_EQ(types->itemText(0), "QB70");
+    EXPECT_EQ(types->itemText(1), "TK480");
+}
+
+TEST_F(Window, EveryNamedControlCarriesItsCaption)
+{
+    const std::pair<const char*, const char*> captions[] = {
+        {"Command1", "Create SD update file"},
+        {"bttnOpenExisting", "Import &Log data file"},
+        {"lblSelectFunction", "Select required card function (Not suitable for SD cards):"},
+        {"bttnFormatLog", "&Format Card for log data"},
+        {"OptionRaw0", "VLP data"},
+        {"OptionRaw1", "CCT data"},
+        {"OptionRaw2", "MDB data"},
+        {"OptionRaw3", "Raw data"},
+        {"bttnUpload", "&Upload Records"},
+        {"bttnFormatForStats", "&Format For Stats Collection"},
+        {"bttnUploadStats", "Upload &Stats Data"},
+        {"bttnLoadDataset", "&Load Dataset File"},
+        {"chkPin", "Pin Check"},
+        {"bttnUpdateCard", "&Update Card"},
+        {"lblSdVersion", "Please select SD card update version."},
+        {"optSdUpdate0", "Standard Update"},
+        {"optSdUpdate1", "Smart Update for TK480"},
+        {"optSdUpdate2", "Smart Update for TK480ST"},
+        {"optMachine0", "TK480"},
+        {"optMachine1", "TK480ST"},
+        {"bttnCreateOptions", "Create Update &Options"},
+    };
+    for (const auto& [name, caption] : captions)
+        EXPECT_EQ(text(name), caption) << name;
+    EXPECT_TRUE(find<QAbstractButton>("OptionRaw0")->isChecked());
+    for (const char* name : {"prgFormat", "prgUpload", "prg4", "prg1", "prg3"})
+        find<QProgressBar>(name);
+    for (const char* name : {"lblupload", "lblStats", "Label1", "lblOptionUpdate", "MachineFrame",
+                             "OptionUpdateFrame", "tvNotes", "lvInterface", "CCTLevelSec"})
+        find(name);
+    EXPECT_EQ(find<QLineEdit>("txtPin")->maxLength(), 5);
+}
+
+TEST_F(Window, TickWithoutAProgrammerSaysSo)
+{
+    QSignalSpy mirrored(window.get(), &frmCardOptions::mirrored);
+    ASSERT_TRUE(window->PollProgrammer());
+    ASSERT_TRUE(mirrored.wait(5000));
+    EXPECT_EQ(text("lblConnectKP7"), "Connect a KRV KP7 to a USB port...");
+    EXPECT_EQ(station.wizard.state.programmerPort, 0);
+    EXPECT_TRUE(prompts.calls.empty());
+}
+
+TEST_F(Window, NextAndPrevFollowTheWizard)
+{
+    station.wizard.OfferFunctions(functionCaptions(FunctionList::Log));
+    window->mirror();
+    EXPECT_TRUE(find("bttnNav0")->isEnabled());
+    EXPECT_EQ(text("optionSelect1"), "Upload Log Data");
+    EXPECT_FALSE(find("optionSelect7")->isHidden());
+
+    click("bttnNav0");
+    EXPECT_EQ(currentPage(), 1);
+    EXPECT_TRUE(find<QAbstractButton>("optionSelect0")->isChecked());
+    EXPECT_TRUE(find("bttnNav1")->isEnabled());
+
+    click("optionSelect2"); // Format for dataset update card
+    click("bttnNav0");
+    EXPECT_EQ(currentPage(), 5);
+    EXPECT_FALSE(find("bttnNav0")->isEnabled()) << "page 5 waits for a file";
+    EXPECT_EQ(text("bttnLoadDataset"), "Load Dataset File");
+
+    click("bttnNav1");
+    EXPECT_EQ(currentPage(), 1);
+    click("bttnNav1");
+    EXPECT_EQ(currentPage(), 0);
+    EXPECT_FALSE(find("bttnNav1")->isEnabled());
+}
+
+TEST_F(Window, LabelColoursFollowTheModel)
+{
+    station.wizard.controls["lblCardInsert"].caption = "Insert a memory card into KP7..";
+    station.wizard.controls["lblCardInsert"].colour = TextColour::Red;
+    window->mirror();
+    EXPECT_EQ(find("lblCardInsert")->palette().color(QPalette::WindowText), QColor(0xc0, 0, 0));
+    station.wizard.controls["lblCardInsert"].colour = TextColour::Black;
+    window->mirror();
+    EXPECT_EQ(find("lblCardInsert")->palette().color(QPalette::WindowText), QColor(Qt::black));
+}
+
+TEST_F(Window, ASecondCardActionIsRefusedWhileOneRuns)
+{
+    std::atomic<bool> release{false};
+    QSignalSpy finished(&worker, &ProgrammerWorker::actionFinished);
+    auto* bar = find<QProgressBar>("prgFormat");
+    auto* label = find<QLabel>("lblFormat");
+    ASSERT_TRUE(window->runCardAction(
+        [&](JobContext& job) -> Finish {
+            while (!release.load())
+                QThread::msleep(5);
+            job.progress.setText("done");
+            return {};
+        },
+        bar, label));
+    EXPECT_FALSE(window->polling()) << "polling stops while an action holds the port";
+    EXPECT_FALSE(window->runCardAction([](JobContext&) -> Finish { return {}; }, bar, label));
+    ASSERT_EQ(prompts.calls.size(), 1u);
+    EXPECT_EQ(prompts.calls[0].title, "Cardwright");
+    EXPECT_FALSE(window->PollProgrammer()) << "a tick never overlaps an action";
+    release = true;
+    ASSERT_TRUE(finished.wait(5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label->text(), "done");
+    EXPECT_TRUE(window->polling());
+}
+
+} // namespace
+} // namespace cw

@@ -1,0 +1,306 @@
+#include "station/card_identity.h"
+#include "station/wizard.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace cw {
+namespace {
+
+int indexOf(const Wizard& w, const std::string& caption)
+{
+    for (int i = 0; i < functionButtonCount; ++i)
+        if (w.controls.at(indexed(ctl::optionSelect, i)).text() == caption)
+            return i;
+    return -1;
+}
+
+bool nextEnabled(const Wizard& w) { return w.controls.at(ctl::next).enabled; }
+bool prevEnabled(const Wizard& w) { return w.controls.at(ctl::prev).enabled; }
+
+// A wizard whose card was identified with the given list, moved on to page 1 and given the function.
+Wizard chooseFunction(FunctionList list, const std::string& caption)
+{
+    Wizard w;
+    w.OfferFunctions(functionCaptions(list));
+    w.NextPage();
+    const int index = indexOf(w, caption);
+    EXPECT_GE(index, 0) << caption;
+    w.SelectFunction(index);
+    return w;
+}
+
+// Next until it stops moving; a file is loaded whenever page 5 waits for one.
+std::vector<int> walkForward(Wizard& w)
+{
+    std::vector<int> pages = {w.currentPage()};
+    for (int guard = 0; guard < 12 && nextEnabled(w); ++guard) {
+        w.NextPage();
+        if (w.currentPage() == pages.back())
+            break;
+        pages.push_back(w.currentPage());
+        if (w.currentPage() == 5) {
+            w.state.updateSetLoaded = true;
+            w.setNext(true);
+        }
+    }
+    return pages;
+}
+
+std::vector<int> walkBack(Wizard& w)
+{
+    std::vector<int> pages = {w.currentPage()};
+    while (w.currentPage() != 0 && pages.size() < 12) {
+        w.PrevPage();
+        pages.push_back(w.currentPage());
+    }
+    return pages;
+}
+
+struct PathCase {
+    FunctionList list;
+    std::string function;
+    std::vector<int> forward;
+    int lastPage;
+    std::vector<int> back;
+};
+
+TEST(Wizard, EveryFunctionPathForwardAndBack)
+{
+    const PathCase cases[] = {
+        {FunctionList::Standard, fn::formatLog, {1, 2}, 2, {2, 1, 0}},
+        {FunctionList::Standard, fn::formatHostless, {1, 2}, 2, {2, 1, 0}},
+        {FunctionList::Standard, fn::formatInit, {1, 2}, 2, {2, 1, 0}},
+        {FunctionList::Standard, fn::formatPacketLog, {1, 2}, 2, {2, 1, 0}},
+        {FunctionList::Log, fn::uploadLog, {1, 3}, 3, {3, 1, 0}},
+        {FunctionList::Standard, fn::formatStats, {1, 4}, 4, {4, 1, 0}},
+        {FunctionList::Statistics, fn::uploadStats, {1, 4}, 4, {4, 1, 0}},
+        {FunctionList::Standard, fn::datasetUpdate, {1, 5, 6, 7, 8, 9}, 9, {9, 8, 7, 6, 5, 1, 0}},
+        {FunctionList::Standard, fn::bezelUpdate, {1, 5, 8, 9}, 9, {9, 8, 5, 1, 0}},
+        {FunctionList::Standard, fn::optionUpdate, {1, 8}, 8, {8, 1, 0}},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.function);
+        Wizard w = chooseFunction(c.list, c.function);
+        EXPECT_EQ(w.state.lastPage, c.lastPage);
+        EXPECT_EQ(walkForward(w), c.forward);
+        EXPECT_FALSE(nextEnabled(w)) << "Next stays off on the last page";
+        EXPECT_EQ(walkBack(w), c.back);
+        EXPECT_FALSE(prevEnabled(w));
+        EXPECT_TRUE(nextEnabled(w)) << "page 1 can be reached again";
+    }
+}
+
+TEST(Wizard, FirstNextAfterIdentificationSelectsTheFirstFunction)
+{
+    Wizard w;
+    EXPECT_FALSE(nextEnabled(w));
+    EXPECT_FALSE(prevEnabled(w));
+    w.OfferFunctions(functionCaptions(FunctionList::Log));
+    EXPECT_EQ(w.state.lastPage, 1);
+    EXPECT_TRUE(nextEnabled(w));
+    w.NextPage();
+    EXPECT_EQ(w.currentPage(), 1);
+    EXPECT_EQ(w.state.lastPage, 2);
+    EXPECT_TRUE(nextEnabled(w));
+    EXPECT_TRUE(prevEnabled(w));
+    EXPECT_EQ(w.selectedFunction(), fn::formatLog);
+    EXPECT_TRUE(w.state.formatLogData);
+    EXPECT_EQ(w.controls.at("bttnFormatLog").text(), fn::formatLog);
+}
+
+TEST(Wizard, SdUpdateFilePaths)
+{
+    struct SdCase {
+        int choice;
+        std::vector<int> forward;
+        std::vector<int> back;
+    };
+    const SdCase cases[] = {
+        {0, {10, 5, 6, 7, 8, 9}, {9, 10, 0}},
+        {1, {10, 9}, {9, 10, 0}},
+        {2, {10, 9}, {9, 10, 0}},
+    };
+    for (const SdCase& c : cases) {
+        SCOPED_TRACE(c.choice);
+        Wizard w;
+        w.BeginSdUpdate();
+        EXPECT_FALSE(nextEnabled(w));
+        EXPECT_TRUE(prevEnabled(w));
+        w.ChooseSdUpdate(c.choice);
+        EXPECT_EQ(w.state.smartUpdate, c.choice != 0);
+        EXPECT_EQ(w.state.stFile, c.choice == 2);
+        EXPECT_EQ(walkForward(w), c.forward);
+        EXPECT_EQ(w.state.lastPage, 9);
+        EXPECT_EQ(w.controls.at("bttnUpdateCard").text(), "&Save Update File");
+        EXPECT_FALSE(w.controls.at("Label1").visible);
+        EXPECT_FALSE(w.controls.at("prg1").visible);
+        EXPECT_EQ(walkBack(w), c.back);
+        EXPECT_FALSE(w.state.workingWithoutCard);
+        EXPECT_TRUE(w.pageVisible(1));
+    }
+}
+
+TEST(Wizard, PrevFromPageTenAndFromALonePageRunsTheProgrammerCheck)
+{
+    Wizard w;
+    w.BeginSdUpdate();
+    w.ChooseSdUpdate(0);
+    w.NextPage();
+    ASSERT_EQ(w.currentPage(), 5);
+    EXPECT_TRUE(w.PrevPage()) << "no visible page below page 5 of the SD flow";
+    EXPECT_EQ(w.currentPage(), 0);
+    EXPECT_TRUE(w.pageVisible(1));
+    w.setNext(true);
+    w.ProgrammerCheckDone(false);
+    EXPECT_FALSE(nextEnabled(w));
+
+    Wizard card = chooseFunction(FunctionList::Standard, fn::formatLog);
+    EXPECT_FALSE(card.PrevPage()) << "page 0 is visible below page 1";
+    EXPECT_FALSE(card.PrevPage()) << "Prev on page 0 does nothing";
+}
+
+TEST(Wizard, PrevOnTheWritePageOfACardPathStepsBackToPageEight)
+{
+    for (const std::string& function : {fn::datasetUpdate, fn::bezelUpdate}) {
+        Wizard w = chooseFunction(FunctionList::Standard, function);
+        walkForward(w);
+        ASSERT_EQ(w.currentPage(), 9);
+        EXPECT_FALSE(w.PrevPage());
+        EXPECT_EQ(w.currentPage(), 8);
+        EXPECT_FALSE(w.pageVisible(10));
+        EXPECT_EQ(w.state.lastPage, 9);
+    }
+}
+
+TEST(Wizard, EnteringPageFiveByNextForgetsTheLoadedFile)
+{
+    Wizard w = chooseFunction(FunctionList::Standard, fn::datasetUpdate);
+    w.NextPage();
+    ASSERT_EQ(w.currentPage(), 5);
+    EXPECT_FALSE(nextEnabled(w));
+    w.state.updateSetLoaded = true;
+    w.setNext(true);
+    w.NextPage();
+    w.PrevPage();
+    EXPECT_EQ(w.currentPage(), 5);
+    EXPECT_TRUE(w.state.updateSetLoaded) << "coming back by Prev keeps the file";
+    EXPECT_TRUE(nextEnabled(w));
+    w.PrevPage();
+    w.NextPage();
+    EXPECT_EQ(w.currentPage(), 5);
+    EXPECT_FALSE(w.state.updateSetLoaded);
+    EXPECT_FALSE(nextEnabled(w));
+    EXPECT_FALSE(w.controls.at("imgDataset").visible);
+    EXPECT_EQ(w.controls.at("lblDataset").text(), "");
+}
+
+TEST(Wizard, PageEightShowsTheOptionUpdateFrameOnlyOnTheOptionPath)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {fn::optionUpdate, true}, {fn::datasetUpdate, false}, {fn::bezelUpdate, false}};
+    for (const auto& [function, shown] : cases) {
+        SCOPED_TRACE(function);
+        Wizard w = chooseFunction(FunctionList::Standard, function);
+        walkForward(w);
+        while (w.currentPage() != 8)
+            w.PrevPage();
+        w.PrevPage();
+        w.NextPage();
+        ASSERT_EQ(w.currentPage(), 8);
+        EXPECT_EQ(w.controls.at("OptionUpdateFrame").visible, shown);
+        EXPECT_EQ(w.controls.at("MachineFrame").visible, shown);
+    }
+}
+
+TEST(Wizard, PacketLogAfterHostlessKeepsTheCaptionButFormatsAPacketLog)
+{
+    Wizard w = chooseFunction(FunctionList::Standard, fn::formatHostless);
+    EXPECT_FALSE(w.state.formatLogData);
+    w.SelectFunction(indexOf(w, fn::formatPacketLog));
+    EXPECT_EQ(w.controls.at("bttnFormatLog").text(), fn::formatHostless);
+    EXPECT_TRUE(w.state.formatPacketLog);
+    EXPECT_TRUE(w.state.formatLogData);
+    w.SelectFunction(indexOf(w, fn::formatInit));
+    EXPECT_FALSE(w.state.formatPacketLog);
+    EXPECT_TRUE(w.state.formatInitialisation);
+    EXPECT_EQ(w.controls.at("bttnFormatLog").text(), fn::formatInit);
+}
+
+TEST(Wizard, AnEmptyCaptionHidesTheFunctionPagesAndEnablesNothing)
+{
+    Wizard w;
+    w.OfferFunctions({fn::formatLog, fn::datasetUpdate});
+    EXPECT_FALSE(w.controls.at(indexed(ctl::optionSelect, 2)).visible);
+    w.NextPage();
+    w.SelectFunction(1);
+    w.setNext(false);
+    w.SelectFunction(2);
+    for (int page = 2; page < pageCount; ++page)
+        EXPECT_FALSE(w.pageVisible(page)) << page;
+    EXPECT_FALSE(nextEnabled(w));
+    EXPECT_EQ(w.state.lastPage, 9) << "the previous path's last page is left as it was";
+}
+
+TEST(Wizard, FunctionsSetTheirPageControls)
+{
+    Wizard stats = chooseFunction(FunctionList::Standard, fn::formatStats);
+    EXPECT_TRUE(stats.controls.at("bttnFormatForStats").visible);
+    EXPECT_FALSE(stats.controls.at("bttnUploadStats").visible);
+    EXPECT_FALSE(stats.controls.at("cmbValType1").visible);
+    stats.SelectFunction(indexOf(stats, fn::bezelUpdate));
+    EXPECT_EQ(stats.state.updateMode, BezelUpdateCard);
+    EXPECT_EQ(stats.controls.at("bttnLoadDataset").text(), "Load Firmware File");
+
+    Wizard upload = chooseFunction(FunctionList::Statistics, fn::uploadStats);
+    EXPECT_FALSE(upload.controls.at("bttnFormatForStats").visible);
+    EXPECT_TRUE(upload.controls.at("bttnUploadStats").visible);
+}
+
+TEST(Wizard, UploadPageShowsTheDataKindsForPacketLogCardsOnly)
+{
+    for (bool packetLog : {false, true}) {
+        Wizard w;
+        w.state.VlpCct_log_card = packetLog;
+        w.OfferFunctions(functionCaptions(FunctionList::Log));
+        w.NextPage();
+        w.SelectFunction(indexOf(w, fn::uploadLog));
+        w.NextPage();
+        ASSERT_EQ(w.currentPage(), 3);
+        for (int i = 0; i < rawOptionCount; ++i)
+            EXPECT_EQ(w.controls.at(indexed(ctl::optionRaw, i)).visible, packetLog);
+    }
+}
+
+TEST(Wizard, WritePageByUpdateMode)
+{
+    Wizard dataset = chooseFunction(FunctionList::Standard, fn::datasetUpdate);
+    walkForward(dataset);
+    EXPECT_EQ(dataset.controls.at("bttnUpdateCard").text(), "&Update Card");
+    EXPECT_TRUE(dataset.controls.at("txtPin").visible);
+    EXPECT_TRUE(dataset.controls.at("prg1").visible);
+
+    Wizard bezel = chooseFunction(FunctionList::Standard, fn::bezelUpdate);
+    walkForward(bezel);
+    EXPECT_EQ(bezel.controls.at("bttnUpdateCard").text(), "&Update Card");
+    EXPECT_FALSE(bezel.controls.at("txtPin").visible);
+    EXPECT_FALSE(bezel.controls.at("chkPin").visible);
+    EXPECT_TRUE(bezel.controls.at("Label1").visible);
+}
+
+TEST(Wizard, StandardChoiceOnPageTenHidesTheMachineFrame)
+{
+    Wizard w;
+    w.BeginSdUpdate();
+    w.controls["MachineFrame"].visible = true;
+    w.ChooseSdUpdate(2);
+    EXPECT_TRUE(w.controls.at("MachineFrame").visible);
+    w.ChooseSdUpdate(0);
+    EXPECT_FALSE(w.controls.at("MachineFrame").visible);
+    EXPECT_FALSE(w.state.stFile);
+    EXPECT_TRUE(nextEnabled(w));
+}
+
+} // namespace
+} // namespace cw
