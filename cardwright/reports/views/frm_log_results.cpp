@@ -69,7 +69,7 @@ bool frmLogResults::chooseRecordGroup()
         frmLogSelectSerial dialog(set_.serialNumbers, set_.recordGroup, this);
         dialog.exec();
     }
-    return set_.recordGroup != "Cancel";
+    return set_.recordGroup != kCancelledGroup;
 }
 
 void frmLogResults::showTransactions()

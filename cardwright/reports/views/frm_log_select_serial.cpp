@@ -45,7 +45,7 @@ void frmLogSelectSerial::choose()
 
 void frmLogSelectSerial::cancel()
 {
-    recordGroup_ = "Cancel";
+    recordGroup_ = kCancelledGroup;
     reject();
 }
 

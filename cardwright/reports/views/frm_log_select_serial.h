@@ -11,6 +11,9 @@ class QListWidget;
 
 namespace cw {
 
+// The record group after the user cancelled the choice: the caller opens nothing.
+inline constexpr const char* kCancelledGroup = "Cancel";
+
 class frmLogSelectSerial : public QDialog {
     Q_OBJECT
 public:
