@@ -161,11 +161,12 @@ int64_t CountBlocks(Entry entry, const DownloadImage& image, bool ownBuffer)
     const ImageKind kind = image.Kind();
     if (kind == ImageKind::Unknown || (entry == Entry::RamFile && kind != ImageKind::Krv))
         return kNotAnImage;
-    if (ownBuffer && !image.Complete())
+    const bool plainRam = entry == Entry::RamFile && image.TypeLetter() == 'b';
+    if (ownBuffer && !image.Complete(!plainRam))
         return kNotAnImage;  // a truncated file is not flashed
     if (kind == ImageKind::Block)
         return image.TypeLetter() > 'c' ? kTypeTooHigh : image.BlockCount();
-    if (entry == Entry::RamFile && image.TypeLetter() == 'b')
+    if (plainRam)
         return image.FirmwareLength() / kPlainRamUnit;
     const uint32_t field = entry == Entry::File ? image.BlockSizeField() : 0;
     return image.FirmwareBlocks(field ? field : kRamBlockSize);

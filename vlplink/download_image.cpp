@@ -43,12 +43,12 @@ ImageKind DownloadImage::Kind() const
     return ImageKind::Unknown;
 }
 
-bool DownloadImage::Complete() const
+bool DownloadImage::Complete(bool withFirmware) const
 {
     switch (Kind()) {
     case ImageKind::Krv:
-        return Covers(kImageHeader) &&
-               uint64_t{kImageHeader} + LoaderLength() + FirmwareLength() <= uint64_t{size_};
+        return Covers(kImageHeader) && uint64_t{kImageHeader} + LoaderLength() +
+                                               (withFirmware ? FirmwareLength() : 0) <= uint64_t{size_};
     case ImageKind::Block:
         return Covers(8) && uint64_t{BlockCount()} * kBlockImageBlock <= uint64_t{size_};
     case ImageKind::Unknown:

@@ -24,8 +24,9 @@ public:
     static DownloadImage Own(std::vector<uint8_t> bytes);
 
     ImageKind Kind() const;
-    // A file too short for what its header announces is not an image we send.
-    bool Complete() const;
+    // A file too short for what its header announces is not an image we send. The plain RAM image
+    // carries its loader alone, whatever its firmware length says.
+    bool Complete(bool withFirmware = true) const;
 
     uint8_t Byte(size_t offset) const;
     void SetHeaderByte(size_t offset, uint8_t value) { header_[offset] = value; }

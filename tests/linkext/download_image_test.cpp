@@ -67,6 +67,10 @@ TEST(DownloadImage, ShortFilesAreIncomplete)
     std::vector<uint8_t> krv = KrvImage(256, 300);
     krv.pop_back();
     EXPECT_FALSE(DownloadImage::Own(krv).Complete());
+    krv.resize(128 + 256);
+    EXPECT_TRUE(DownloadImage::Own(krv).Complete(false)) << "the loader alone";
+    krv.pop_back();
+    EXPECT_FALSE(DownloadImage::Own(krv).Complete(false));
     EXPECT_FALSE(DownloadImage::Own({'K', 'R', 'V', 0, 0, 0, 0, 0}).Complete()) << "no whole header";
 
     std::vector<uint8_t> block(3 * 128, 0);

@@ -146,7 +146,7 @@ TEST_F(Download, KrvImageEndToEndThroughEveryPhase)
 {
     DownloadBehaviour behaviour;
     behaviour.blockSize = 256;
-    behaviour.rawAnswerDelayMs = 30;  // long enough for every phase to be seen
+    behaviour.rawAnswerDelayMs = 60;  // long enough for every phase to be seen, even on a busy machine
     DownloadTarget device(sim_, behaviour);
     const KrvParts parts = Krv(2 * 4096 + 100, 3 * 256 - 10, 256);
     SetDownloadOptionFlag(1);
@@ -163,7 +163,7 @@ TEST_F(Download, KrvImageEndToEndThroughEveryPhase)
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
     });
-    sim_.SetReplyDelay(30);
+    sim_.SetReplyDelay(60);
     EXPECT_EQ(DownloadFile(Write(parts.Image()).c_str(), kPort), 3);
     EXPECT_EQ(AwaitEnd(), kDone);
     watching = false;
@@ -325,7 +325,8 @@ TEST_F(Download, CallersArrayStaysTheCallers)
 TEST_F(Download, RamImages)
 {
     DownloadTarget device(sim_);
-    const KrvParts plain = Krv(3 * 128 + 5, 1000, 0, 'b');
+    KrvParts plain = Krv(3 * 128 + 5, 1000, 0, 'b');
+    plain.firmware.clear();  // the plain RAM image is its loader alone; the length field is only counted
     ASSERT_EQ(DownloadRamFile(Write(plain.Image()).c_str(), kPort), 1000 / 128);
     EXPECT_EQ(AwaitEnd(GetRamDownloadData), kDone);
     EXPECT_EQ(device.Seen().loader, plain.loader);
