@@ -6,6 +6,11 @@ cw_add_test(station_core
   LIBS cwcore)
 add_dependencies(station_core vlplink cardseal)
 
+cw_add_test(station_kp7 TIMEOUT 120
+  SOURCES station/programmer_test.cpp station/polling_test.cpp
+  LIBS cwcore kp7sim_core)
+add_dependencies(station_kp7 vlplink)
+
 if(TARGET cwui)
   cw_add_test(station_window GUI TIMEOUT 60
     SOURCES station/window_test.cpp
