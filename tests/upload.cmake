@@ -1,8 +1,25 @@
 # Card images, card formats, transfer, record upload and the card maker.
 cw_add_test(upload_images
-  SOURCES upload/shift_test.cpp upload/card_formats_test.cpp upload/upload_order_test.cpp
-  LIBS cwcore)
+  SOURCES upload/shift_test.cpp upload/card_formats_test.cpp upload/upload_order_test.cpp upload/log_import_test.cpp
+  LIBS cwcore cardmaker_core)
 
 cw_add_test(upload_cardmaker
   SOURCES upload/card_maker_test.cpp
   LIBS cardmaker_core cwcore)
+
+cw_add_test(upload_transfer
+  SOURCES upload/sim_card.cpp upload/transfer_test.cpp upload/record_upload_test.cpp
+          upload/format_actions_test.cpp
+  LIBS cwcore kp7sim_core cardmaker_core TIMEOUT 120)
+
+cw_add_test(upload_cli
+  SOURCES upload/sim_card.cpp upload/cli_test.cpp
+  LIBS cwcore kp7sim_core cardmaker_core TIMEOUT 120)
+add_dependencies(upload_cli cardwright-cli)
+
+if(TARGET cwui)
+  cw_add_test(upload_window GUI TIMEOUT 120
+    SOURCES upload/sim_card.cpp upload/window_test.cpp
+    LIBS cwui kp7sim_core cardmaker_core Qt6::Test)
+  add_dependencies(upload_window vlplink cardseal)
+endif()

@@ -7,14 +7,10 @@
 
 namespace cw::cli {
 
-namespace {
-
 void printUsage(std::FILE* out, const Usage& usage)
 {
     std::fprintf(out, "usage: cardwright-cli %s %s\n\n%s\n", usage.command, usage.synopsis, usage.description);
 }
-
-} // namespace
 
 int checkArguments(const Usage& usage, int argc, char** argv, int operands)
 {

@@ -4,6 +4,7 @@
 
 #include "reports/raw_record_file.h"
 
+#include <cstdio>
 #include <string>
 
 namespace cw::cli {
@@ -18,6 +19,8 @@ struct Usage {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
+
+void printUsage(std::FILE* out, const Usage& usage);
 
 // Checks argv (argv[0] the command name) for exactly `operands` file operands. Returns -1 when the
 // command should go on, otherwise the exit code after printing help (0) or a usage error (2).

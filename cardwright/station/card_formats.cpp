@@ -140,7 +140,7 @@ BuildResult BuildStatsImage(const ImageTarget& target, const std::filesystem::pa
     const std::optional<CardNumber> cardNumber = MakeCardNumber(pin, createCardNumber);
     if (!cardNumber) {
         prompts.message("Error creating card number", "Cardwright", Icon::Warning);
-        return Failed("Error creating card number");
+        return {false, "Error creating card number", true};
     }
     std::string reason;
     const std::optional<Bytes> payload = ReadPayload(payloadFile, reason);

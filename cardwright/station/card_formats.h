@@ -20,6 +20,7 @@ namespace cw {
 struct BuildResult {
     bool ok = false;
     std::string reason;
+    bool told = false; // the builder has told the user already
     explicit operator bool() const { return ok; }
 };
 

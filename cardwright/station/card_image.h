@@ -17,26 +17,18 @@ inline constexpr std::size_t kImageHeaderSize = 128;
 inline constexpr std::size_t kTransferBlockSize = 128;
 inline constexpr std::size_t kHeaderBlockSize = 1024;   // what identification reads
 inline constexpr std::size_t kWrittenHeaderSize = 4096; // header block of written (class 0x80) cards
-inline constexpr std::size_t kRecordSize = 1024;
 inline constexpr std::size_t kLogCardAreaSize = 8192;
 inline constexpr std::size_t kStatsPayloadSize = 16384;
-inline constexpr std::size_t kStatsRecordAreaOffset = 20480;
 inline constexpr int32_t kFormattedCapacity = 8190;
-
-// Card memory as the KP7 addresses it.
-inline constexpr uint32_t kSlotABase = 0x01300000;
-inline constexpr uint32_t kOtherSlotBase = 0x00B00000;
 
 // Image files in the data folder.
 inline constexpr const char* kCardFileName = "CardFile.crd";
 inline constexpr const char* kCardAuditFileName = "CardAuditFile.crd";
 
-// Magic texts, bytes 0..13 of a card header block. Identification compares only bytes 6..13.
+// Magic texts, bytes 0..13 of a card header block.
 inline constexpr std::string_view kMagicTk480 = "17235 KRV CARD";
 inline constexpr std::string_view kMagicTk480St = "37235 KRV CARD";
 inline constexpr std::string_view kMagicLog = "99999 KRV CARD";
-inline constexpr std::string_view kMagicTail = "KRV CARD";
-inline constexpr std::size_t kMagicTailOffset = 6;
 
 // Byte 15 of the card header block.
 enum class CardClass : uint8_t {
@@ -59,13 +51,7 @@ enum class CardType : uint8_t {
 namespace header {
 inline constexpr std::size_t kClass = 15;
 inline constexpr std::size_t kCapacity = 16; // log classes and the statistics record area
-inline constexpr std::size_t kWrapped = 20;
-inline constexpr std::size_t kFirstIndex = 24;
-inline constexpr std::size_t kNextIndex = 28;
 inline constexpr std::size_t kCreationTime = 32;
-inline constexpr std::size_t kSensorNames = 40;
-inline constexpr std::size_t kSensorNameLength = 20;
-inline constexpr std::size_t kSensorNameCount = 36;
 inline constexpr std::size_t kType = 16; // written cards
 inline constexpr std::size_t kPayloadLength = 17;
 inline constexpr std::size_t kCardNumber = 32;

@@ -62,11 +62,7 @@ void* SharedLibrary::symbol(const char* name)
                 problem = "The library " + fileName_ + " has no function " + name + ". " + consequence_;
         }
         symbols_[name] = address;
-        // One message per library: what the first failure says covers the calls after it.
-        if (!problem.empty() && !reported_) {
-            reported_ = true;
-            reporter = reporter_;
-        }
+        reporter = reporter_;
     }
     // Outside the lock: a reporter may wait for the user.
     if (!problem.empty() && reporter)

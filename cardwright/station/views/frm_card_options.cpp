@@ -267,7 +267,6 @@ void frmCardOptions::ShutDown()
         if (vlp.library().loaded())
             vlp.CloseComm();
     });
-    emit shutDownDone();
 }
 
 void frmCardOptions::closeEvent(QCloseEvent* event)

@@ -1,0 +1,144 @@
+// Uploads a full log card (8190 records: a SYNC and eight 128-byte reads each, 73,710 exchanges) from
+// the simulated KP7 over a pty through the programmer worker, as the window does, and measures the same
+// 73,710 exchanges sent as bare commands in the same run. While the upload runs, a 10 ms timer on the
+// user-interface thread records how late it fires: the window's responsiveness. The machine may be
+// shared, so the two are measured in alternating rounds and the fastest round of each is compared.
+#include "card_maker.h"
+#include "kp7sim.h"
+#include "station/record_upload.h"
+#include "station/views/programmer_worker.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+constexpr int kPort = 7;
+constexpr uint32_t kRecords = 8190;
+constexpr int kRounds = 3;
+
+double Seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// The reference: the upload's exchanges as bare commands, without the upload around them.
+double RawRoundTrips(cw::Vlp& vlp)
+{
+    vlp.OpenPort(kPort);
+    vlp.SetRetryParameters(1, 0);
+    const auto start = std::chrono::steady_clock::now();
+    for (uint32_t k = 1; k <= kRecords; ++k) {
+        vlp.Command(cw::makeCommand({0x11}));
+        for (uint32_t part = 0; part < 8; ++part) {
+            const uint32_t a = cw::slotABase + k * 1024 + part * 128;
+            vlp.Command(cw::makeCommand({0x30, 0x05, 0x15, 0x01, static_cast<uint8_t>(a >> 24),
+                                         static_cast<uint8_t>(a >> 16), static_cast<uint8_t>(a >> 8),
+                                         static_cast<uint8_t>(a)}));
+        }
+    }
+    const double seconds = Seconds(std::chrono::steady_clock::now() - start);
+    vlp.CloseComm();
+    return seconds;
+}
+
+struct UploadFigures {
+    double seconds = 0;
+    bool ok = false;
+    qint64 worstTimerLateMs = 0;
+};
+
+UploadFigures UploadThroughWorker(cw::ProgrammerWorker& worker, const cw::UploadRequest& request)
+{
+    QProgressBar bar;
+    QLabel label;
+    UploadFigures figures;
+    QEventLoop loop;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        figures.worstTimerLateMs = std::max(figures.worstTimerLateMs, sinceTick.restart() - 10);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    worker.postAction(
+        [&](cw::JobContext& context) -> cw::Finish {
+            const bool ok = cw::UploadLogRecords(request, context.vlp, context.prompts, context.progress).ok;
+            return [&, ok] {
+                figures.seconds = Seconds(std::chrono::steady_clock::now() - start);
+                figures.ok = ok;
+                loop.quit();
+            };
+        },
+        &bar, &label);
+    sinceTick.start();
+    ticker.start();
+    loop.exec();
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "cw-full-card-upload";
+    std::filesystem::create_directories(dir);
+    const cardmaker::Bytes card = cardmaker::MakeLogCard({static_cast<int>(kRecords)});
+    std::string error;
+    cardmaker::WriteCardFile(dir / "card", card, error);
+
+    kp7sim::Simulator sim;
+    if (!sim.Start(&error) || !sim.WritePortMap((dir / "ports").string(), kPort) ||
+        !sim.InsertCard(kp7sim::Slot::A, (dir / "card").string(), &error)) {
+        std::fprintf(stderr, "full_card_upload: simulator: %s\n", error.c_str());
+        return 1;
+    }
+    ::setenv("VLPLINK_PORTS", (dir / "ports").c_str(), 1);
+    const std::filesystem::path bin = std::filesystem::canonical("/proc/self/exe").parent_path();
+    cw::Vlp vlp((bin / "libvlplink.so").string());
+    cw::ScriptedPrompts prompts;
+
+    cw::UploadRequest request;
+    request.port = kPort;
+    request.cardSlots = {1, 0};
+    std::copy_n(card.begin(), 1024, request.cardHeader.begin());
+    request.header = cw::parseCardLogHeader(request.cardHeader);
+    request.dataFolder = dir;
+
+    cw::ProgrammerWorker worker(vlp, prompts);
+    double reference = 1e9;
+    UploadFigures best{1e9, true, 0};
+    qint64 worstLateMs = 0;
+    for (int round = 0; round < kRounds && best.ok; ++round) {
+        reference = std::min(reference, RawRoundTrips(vlp));
+        const UploadFigures upload = UploadThroughWorker(worker, request);
+        best.ok = upload.ok;
+        best.seconds = std::min(best.seconds, upload.seconds);
+        worstLateMs = std::max(worstLateMs, upload.worstTimerLateMs);
+    }
+    sim.Stop();
+    std::filesystem::remove_all(dir);
+    if (!best.ok) {
+        std::fprintf(stderr, "full_card_upload: the upload failed\n");
+        return 1;
+    }
+    std::printf("full card upload: %u records, %u exchanges, %.2f s (fastest of %d)\n", kRecords, kRecords * 9,
+                best.seconds, kRounds);
+    std::printf("raw round trips:  %u exchanges, %.2f s (fastest of %d)\n", kRecords * 9, reference, kRounds);
+    std::printf("ratio upload / raw: %.3f (target <= 1.15)\n", best.seconds / reference);
+    std::printf("window timer (10 ms) worst lateness during the uploads: %lld ms\n",
+                static_cast<long long>(worstLateMs));
+    return 0;
+}

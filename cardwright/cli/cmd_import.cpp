@@ -1,0 +1,52 @@
+// cardwright-cli import: what the window shows after importing a saved raw record file.
+#include "cli/command.h"
+#include "cli/option_args.h"
+#include "cli/terminal_prompts.h"
+#include "station/log_import.h"
+
+#include <cstdio>
+#include <map>
+
+namespace cw::cli {
+namespace {
+
+const Usage kUsage{"import", "FILE.nrc",
+                   "Imports a saved raw record file as the window's \"Import Log data file\" does and prints a\n"
+                   "summary: the number of records, the validators (serial numbers) and each record type with\n"
+                   "its count. A file shorter than its header announces is read as far as it goes, with a note.\n"
+                   "Exit status: 0 imported, 1 unreadable file or damaged header, 2 bad usage."};
+
+void printSummary(const LogRecordSet& set)
+{
+    std::printf("records: %zu\n", set.records.size());
+    std::printf("validators: %zu\n", set.serialNumbers.size());
+    for (uint32_t serial : set.serialNumbers)
+        std::printf("  %u\n", serial);
+    std::map<std::string, std::size_t> types;
+    for (const LogRecord& r : set.records)
+        ++types[r.typeName];
+    std::printf("record types:\n");
+    for (const auto& [name, count] : types)
+        std::printf("  %-34s %zu\n", name.c_str(), count);
+}
+
+int runImport(int argc, char** argv)
+{
+    OptionArgs args;
+    if (const int code = parseOptionArgs(kUsage, argc, argv, {}, {}, args); code >= 0)
+        return code;
+    if (args.operands.size() != 1)
+        return usageError(kUsage, "expected one file name");
+    TerminalPrompts prompts;
+    NullProgress progress;
+    const LogImport import = ImportLogFile(args.operands[0], prompts, progress);
+    if (!import.ok)
+        return kExitFailed;
+    printSummary(import.set);
+    return kExitOk;
+}
+
+const Registration reg{{"import", "summarise a saved raw record file (.nrc)", runImport}};
+
+} // namespace
+} // namespace cw::cli

@@ -1,0 +1,111 @@
+// cardwright-cli upload: reads the records of the log or statistics card in the KP7.
+#include "cli/command.h"
+#include "cli/option_args.h"
+#include "cli/programmer_session.h"
+#include "cli/terminal_progress.h"
+#include "cli/terminal_prompts.h"
+#include "reports/file_bytes.h"
+#include "reports/log_csv.h"
+#include "station/record_upload.h"
+
+#include <algorithm>
+
+namespace cw::cli {
+namespace {
+
+const Usage kUsage{"upload", "log --out FILE.nrc [--csv FILE.csv] | stats --out FILE.json",
+                   "Uploads the records of the card in the KP7, oldest first. log: an audit-log or packet-log\n"
+                   "card; FILE.nrc receives the raw record file (header block, records, zero block) and\n"
+                   "FILE.csv the log list of an audit-log card. stats: a statistics collection card; FILE.json\n"
+                   "receives every field of every record. The data folder keeps tmpRecords.rec or\n"
+                   "tmpStatsRecords.rec as the window does.\n"
+                   "Exit status: 0 uploaded, 1 no programmer, wrong card, upload failed or unwritable output,\n"
+                   "2 bad usage."};
+
+UploadRequest uploadRequest(const ProgrammerSession& session, const IdentifiedCard& card)
+{
+    UploadRequest request;
+    request.port = session.port;
+    request.cardSlots = session.cardSlots;
+    request.header = card.header;
+    request.cardHeader = card.id.cardHeader;
+    request.sensorNames = card.set.sensorNames;
+    request.dataFolder = session.dataFolder;
+    return request;
+}
+
+bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::string error;
+    if (replaceFileBytes(path, bytes, error))
+        return true;
+    fileError(kUsage, path, "cannot write: " + error);
+    return false;
+}
+
+int uploadLog(ProgrammerSession& session, const IdentifiedCard& card, const OptionArgs& args, Prompts& prompts)
+{
+    if (card.id.counters != CounterSource::Log)
+        return fileError(kUsage, "KP7", "the card is not a log card");
+    if (card.header.isPacketLog && args.values.count("--csv"))
+        return fileError(kUsage, "KP7", "a packet-log card has no log list for --csv");
+    const UploadRequest request = uploadRequest(session, card);
+    LogUpload upload;
+    {
+        TerminalProgress progress;
+        upload = UploadLogRecords(request, session.vlp, prompts, progress);
+    }
+    if (!upload.ok)
+        return fileError(kUsage, "KP7", "the upload did not complete");
+    std::vector<uint8_t> file(request.cardHeader.begin(), request.cardHeader.end());
+    file.insert(file.end(), upload.raw.bytes.begin(), upload.raw.bytes.end());
+    if (!writeBytes(args.value("--out"), file))
+        return kExitFailed;
+    if (args.values.count("--csv") && !writeOutput(kUsage, args.value("--csv"), logCsvText(upload.set)))
+        return kExitFailed;
+    std::printf("%u records uploaded\n", upload.count);
+    return kExitOk;
+}
+
+int uploadStats(ProgrammerSession& session, const IdentifiedCard& card, const OptionArgs& args, Prompts& prompts)
+{
+    if (card.id.counters != CounterSource::Statistics)
+        return fileError(kUsage, "KP7", "the card is not a statistics collection card");
+    StatsUpload upload;
+    {
+        TerminalProgress progress;
+        upload = UploadStatsRecords(uploadRequest(session, card), session.vlp, prompts, progress);
+    }
+    if (!upload.ok)
+        return fileError(kUsage, "KP7", "the upload did not complete");
+    if (!writeOutput(kUsage, args.value("--out"), statsRecordSetToJson(upload.set)))
+        return kExitFailed;
+    std::printf("%zu records uploaded\n", upload.set.statsRecords.size());
+    return kExitOk;
+}
+
+int runUpload(int argc, char** argv)
+{
+    OptionArgs args;
+    if (const int code = parseOptionArgs(kUsage, argc, argv, {"--out", "--csv"}, {}, args); code >= 0)
+        return code;
+    if (args.operands.size() != 1 || (args.operands[0] != "log" && args.operands[0] != "stats"))
+        return usageError(kUsage, "expected 'log' or 'stats'");
+    if (!args.values.count("--out"))
+        return usageError(kUsage, "--out FILE is required");
+    const bool log = args.operands[0] == "log";
+    if (!log && args.values.count("--csv"))
+        return usageError(kUsage, "--csv goes with 'log' only");
+    TerminalPrompts prompts;
+    ProgrammerSession session;
+    IdentifiedCard card;
+    std::string error;
+    if (!OpenSession(session, prompts, error) || !IdentifyCard(session, prompts, card, error))
+        return fileError(kUsage, "KP7", error);
+    return log ? uploadLog(session, card, args, prompts) : uploadStats(session, card, args, prompts);
+}
+
+const Registration reg{{"upload", "upload the records of the log or statistics card in the KP7", runUpload}};
+
+} // namespace
+} // namespace cw::cli

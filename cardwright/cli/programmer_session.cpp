@@ -1,0 +1,50 @@
+#include "cli/programmer_session.h"
+
+#include "station/card_identity.h"
+#include "station/port_discovery.h"
+#include "station/startup.h"
+
+namespace cw::cli {
+
+bool OpenSession(ProgrammerSession& session, Prompts& prompts, std::string& error)
+{
+    const DataFolder folder = prepareDataFolder(applicationDataFolder());
+    if (!folder.error.empty()) {
+        error = "the data folder " + folder.path.string() + " cannot be used: " + folder.error;
+        return false;
+    }
+    session.dataFolder = folder.path;
+    session.port = FindProgrammerPort(ListSerialPorts(systemSerialPorts()));
+    if (session.port == 0) {
+        error = "no KP7 programmer port found";
+        return false;
+    }
+    const CheckResult check = Programmer(session.vlp, prompts, session.port).CheckProgrammer();
+    if (!check.ok) {
+        error = "the KP7 programmer on COM" + std::to_string(session.port) + " does not answer";
+        return false;
+    }
+    session.cardSlots = check.cardSlots;
+    if (session.cardSlots.slotACard != 1 && session.cardSlots.otherSlotCard != 1) {
+        error = "no card in the programmer";
+        return false;
+    }
+    return true;
+}
+
+bool IdentifyCard(ProgrammerSession& session, Prompts& prompts, IdentifiedCard& card, std::string& error)
+{
+    card.id = Programmer(session.vlp, prompts, session.port).IdentifyCard(session.cardSlots);
+    if (!card.id.ok) {
+        error = "the card could not be identified";
+        return false;
+    }
+    if (card.id.counters == CounterSource::None) {
+        error = "the card is not a log or statistics card (" + card.id.label.value_or("unknown card") + ")";
+        return false;
+    }
+    ReadCardHeader(card.id.cardHeader, card.header, card.set, card.raw);
+    return true;
+}
+
+} // namespace cw::cli

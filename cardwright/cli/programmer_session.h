@@ -1,0 +1,37 @@
+// The KP7 for one command: its port from the port map, the link library beside the program, the
+// programmer checked and the card in it identified.
+#pragma once
+
+#include "reports/card_log_header.h"
+#include "reports/log_record.h"
+#include "station/link_binding.h"
+#include "station/programmer.h"
+#include "station/prompts.h"
+#include "station/raw_record_buffer.h"
+
+#include <filesystem>
+#include <string>
+
+namespace cw::cli {
+
+struct ProgrammerSession {
+    Vlp vlp;
+    int port = 0;
+    SlotFlags cardSlots;
+    std::filesystem::path dataFolder;
+};
+
+// Finds and checks the programmer and names the data folder; false with the reason in error.
+bool OpenSession(ProgrammerSession& session, Prompts& prompts, std::string& error);
+
+// The card in the programmer as identification reads it.
+struct IdentifiedCard {
+    Identification id;
+    CardLogHeader header;
+    LogRecordSet set; // the sensor names of the header
+    RawRecordBuffer raw;
+};
+
+bool IdentifyCard(ProgrammerSession& session, Prompts& prompts, IdentifiedCard& card, std::string& error);
+
+} // namespace cw::cli

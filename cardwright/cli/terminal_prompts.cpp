@@ -1,0 +1,52 @@
+#include "cli/terminal_prompts.h"
+
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+
+namespace cw::cli {
+namespace {
+
+// Messages can come from the programmer thread of a command as well as from its main thread.
+std::mutex& terminalLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+bool isQuestion(Buttons buttons)
+{
+    return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel;
+}
+
+Answer readAnswer(Buttons buttons)
+{
+    std::fprintf(stderr, buttons == Buttons::YesNoCancel ? " [y/N/c] " : " [y/N] ");
+    std::string line;
+    if (!std::getline(std::cin, line) || line.empty())
+        return Answer::No;
+    if (line[0] == 'y' || line[0] == 'Y')
+        return Answer::Yes;
+    if (buttons == Buttons::YesNoCancel && (line[0] == 'c' || line[0] == 'C'))
+        return Answer::Cancel;
+    return Answer::No;
+}
+
+} // namespace
+
+Answer TerminalPrompts::message(const std::string& text, const std::string& title, Icon, Buttons buttons)
+{
+    std::lock_guard<std::mutex> hold(terminalLock());
+    std::fprintf(stderr, "%s: %s", title.c_str(), text.c_str());
+    if (!isQuestion(buttons)) {
+        std::fprintf(stderr, "\n");
+        return Answer::Ok;
+    }
+    if (answerYes_) {
+        std::fprintf(stderr, " [yes]\n");
+        return Answer::Yes;
+    }
+    return readAnswer(buttons);
+}
+
+} // namespace cw::cli

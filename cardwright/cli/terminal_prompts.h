@@ -1,0 +1,31 @@
+// Prompts on the terminal: messages go to standard error as "<title>: <text>"; a question reads its
+// answer from standard input (y answers Yes, c Cancel, anything else No), unless the command was told
+// to answer Yes beforehand. File dialogs are not offered: commands take their paths as arguments.
+#pragma once
+
+#include "station/prompts.h"
+
+namespace cw::cli {
+
+class TerminalPrompts : public Prompts {
+public:
+    explicit TerminalPrompts(bool answerYes = false) : answerYes_(answerYes) {}
+
+    Answer message(const std::string& text, const std::string& title, Icon icon, Buttons buttons) override;
+    std::optional<std::string> openFile(const std::string&, const std::string&, const std::string&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<std::string> saveFile(const std::string&, const std::string&, const std::string&,
+                                        const std::string&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return std::nullopt; }
+    std::optional<uint32_t> chooseColour(uint32_t) override { return std::nullopt; }
+
+private:
+    bool answerYes_;
+};
+
+} // namespace cw::cli

@@ -1,0 +1,57 @@
+// Reading the records of a filled card through the KP7, one 1024-byte record at a time, oldest first:
+// audit-log and packet-log records of a log card, statistics records of a statistics card. An upload
+// builds fresh sets and raw buffers of its own; the caller puts them in place of the program-wide ones
+// only when the upload succeeded, so a failed upload never shows half a card as if it were the card.
+#pragma once
+
+#include "reports/card_log_header.h"
+#include "reports/log_record.h"
+#include "reports/stats_record.h"
+#include "station/card_identity.h"
+#include "station/link_binding.h"
+#include "station/programmer.h"
+#include "station/progress_sink.h"
+#include "station/prompts.h"
+#include "station/raw_record_buffer.h"
+
+#include <filesystem>
+#include <string>
+
+namespace cw {
+
+inline constexpr const char* kRecordFileName = "tmpRecords.rec";
+inline constexpr const char* kStatsRecordFileName = "tmpStatsRecords.rec";
+
+// What an upload reads from the program-wide state when it starts.
+struct UploadRequest {
+    int port = 0;
+    SlotFlags cardSlots;
+    CardLogHeader header;           // counters of the identified card (CardLogHeader)
+    CardBlock cardHeader{};         // the header block as identified; starts the raw record file
+    std::array<std::string, kSensorNameCount> sensorNames{}; // names from the card header
+    std::filesystem::path dataFolder;
+};
+
+struct LogUpload {
+    bool ok = false;
+    uint32_t count = 0;  // recordCount as the upload recomputed it
+    RawRecordBuffer raw; // the records in upload order from byte 0, then one zero block
+    LogRecordSet set;    // decoded records (slots stay empty for a packet-log card)
+};
+
+struct StatsUpload {
+    bool ok = false;
+    RawRecordBuffer raw;
+    StatsRecordSet set;
+};
+
+// The whole log upload on the port: records read oldest first, each after a SYNC, then "tmpRecords.rec"
+// (header block, records, zero block) written to the data folder. The port stays open from the first
+// record to the last and is closed on every path.
+LogUpload UploadLogRecords(const UploadRequest& request, Vlp& vlp, Prompts& prompts, ProgressSink& progress);
+
+// The statistics upload: the port is opened and closed for each record; then "tmpStatsRecords.rec"
+// (the decoded records as JSON) is written to the data folder.
+StatsUpload UploadStatsRecords(const UploadRequest& request, Vlp& vlp, Prompts& prompts, ProgressSink& progress);
+
+} // namespace cw

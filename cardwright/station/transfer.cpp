@@ -1,0 +1,131 @@
+#include "station/transfer.h"
+
+#include "reports/file_bytes.h"
+#include "station/card_image.h"
+#include "station/titles.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace cw {
+namespace {
+
+constexpr uint8_t kSync = 0x11;
+constexpr uint8_t kProgramCommand = 0x0B;
+constexpr uint8_t kTransferTimeoutSeconds = 5;
+constexpr uint8_t kTransferResends = 1;
+
+VlpRecord DataCommand(const uint8_t* bytes, std::size_t count)
+{
+    VlpRecord command{};
+    command.length = static_cast<uint8_t>(count);
+    std::copy_n(bytes, count, command.data);
+    return command;
+}
+
+std::string Hex(uint8_t status)
+{
+    char text[4];
+    std::snprintf(text, sizeof text, "%X", status);
+    return text;
+}
+
+uint16_t BlockCount(const Bytes& image)
+{
+    return static_cast<uint16_t>(image[image::kBlockCount] | image[image::kBlockCount + 1] << 8);
+}
+
+// An image shorter than its header announces would leave a card half written; it is refused before
+// the first byte of it goes out.
+bool Complete(const Bytes& image)
+{
+    return image.size() >= kImageHeaderSize &&
+           image.size() >= kImageHeaderSize + std::size_t{BlockCount(image)} * kTransferBlockSize;
+}
+
+class Transfer {
+public:
+    Transfer(Vlp& vlp, Prompts& prompts, ProgressSink& progress) : vlp_(vlp), prompts_(prompts), progress_(progress)
+    {
+    }
+
+    bool run(const Bytes& image);
+
+private:
+    // Sends one command; false (after the message and closing the port) when it is not answered OK.
+    bool exchange(const VlpRecord& command, const std::string& failureText, bool withStatus);
+    bool fail(const std::string& text, Icon icon);
+    bool sendBlocks(const Bytes& image);
+
+    Vlp& vlp_;
+    Prompts& prompts_;
+    ProgressSink& progress_;
+};
+
+bool Transfer::fail(const std::string& text, Icon icon)
+{
+    prompts_.message(text, productTitle, icon);
+    vlp_.CloseComm();
+    return false;
+}
+
+bool Transfer::exchange(const VlpRecord& command, const std::string& failureText, bool withStatus)
+{
+    const VlpRecord reply = vlp_.Command(command);
+    if (replyIsOk(reply))
+        return true;
+    return fail(withStatus ? failureText + Hex(replyStatus(reply)) : failureText, Icon::Error);
+}
+
+bool Transfer::sendBlocks(const Bytes& image)
+{
+    const int blocks = BlockCount(image);
+    progress_.show();
+    progress_.setRange(0, blocks - 1);
+    progress_.setValue(0);
+    for (int i = 0; i < blocks; ++i) {
+        const uint8_t* block = image.data() + kImageHeaderSize + static_cast<std::size_t>(i) * kTransferBlockSize;
+        if (!exchange(DataCommand(block, kTransferBlockSize), "Bad reply to block data ", true))
+            return false;
+        progress_.setValue(i);
+        progress_.setText("Block " + std::to_string(i) + " of " + std::to_string(blocks));
+    }
+    return true;
+}
+
+bool Transfer::run(const Bytes& image)
+{
+    const uint8_t sync = kSync;
+    if (!exchange(DataCommand(&sync, 1), "No reply from validator", false))
+        return false;
+    if (!Complete(image))
+        return fail("Error transfering data to device", Icon::Warning);
+    const uint8_t program[] = {kProgramCommand, image[image::kProgramType]};
+    if (!exchange(DataCommand(program, sizeof program), "No reply to program command", false) ||
+        !exchange(DataCommand(image.data(), kImageHeaderSize), "Bad reply to header data ", true) ||
+        !sendBlocks(image) || !exchange(DataCommand(&sync, 1), "No reply from validator", false))
+        return false;
+    progress_.setText("Transfer complete");
+    progress_.setValue(0);
+    vlp_.CloseComm();
+    return true;
+}
+
+} // namespace
+
+bool TransferDataToDevice(const std::filesystem::path& szFilename, Vlp& vlp, int port, Prompts& prompts,
+                          ProgressSink& progress)
+{
+    Bytes image;
+    std::string error;
+    if (!readFileBytes(szFilename, image, error)) {
+        prompts.message("Error transfering data to device", productTitle, Icon::Warning);
+        return false;
+    }
+    if (vlp.OpenPort(port) != 1)
+        prompts.message("cannot open port " + std::to_string(port), programTitle, Icon::None);
+    vlp.SetRetryParameters(kTransferTimeoutSeconds, kTransferResends);
+    return Transfer(vlp, prompts, progress).run(image);
+}
+
+} // namespace cw

@@ -1,0 +1,20 @@
+// Writing a card image through the KP7: a program command, the 128-byte image header, then the card
+// area in 128-byte blocks, each acknowledged, and a closing SYNC. The same engine writes every card the
+// program builds (format pages, option update, update card).
+#pragma once
+
+#include "station/link_binding.h"
+#include "station/progress_sink.h"
+#include "station/prompts.h"
+
+#include <filesystem>
+
+namespace cw {
+
+// Sends the image file szFilename to the card. Progress goes to `progress` ("Block i of N", then
+// "Transfer complete"); every failure is told through prompts. True when the whole image was accepted.
+// The port is closed again on every path that opened it.
+bool TransferDataToDevice(const std::filesystem::path& szFilename, Vlp& vlp, int port, Prompts& prompts,
+                          ProgressSink& progress);
+
+} // namespace cw

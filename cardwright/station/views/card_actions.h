@@ -1,0 +1,17 @@
+// The card actions of pages 0, 2, 3 and 4: formatting cards, uploading log and statistics records and
+// importing a saved log. Each installer hooks its buttons into the main window.
+#pragma once
+
+namespace cw {
+
+class frmCardOptions;
+
+// bttnFormatLog (page 2) and bttnFormatForStats (page 4).
+void installFormatActions(frmCardOptions& window);
+// bttnUpload (page 3), bttnUploadStats (page 4) and bttnOpenExisting (page 0).
+void installUploadActions(frmCardOptions& window);
+
+// Whether a card action is running; the window then refuses another one, with the reason told.
+bool refuseWhileBusy(frmCardOptions& window);
+
+} // namespace cw

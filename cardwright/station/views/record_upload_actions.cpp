@@ -1,0 +1,185 @@
+// UploadLogRecords (page 3), UploadStatsRecords (page 4) and ImportLogFile (page 0). Uploads run on the
+// programmer worker and hand their fresh sets back to the user-interface thread, which puts them in
+// place of the program-wide ones and opens the window that shows them.
+#include "reports/views/frm_log_results.h"
+#include "reports/views/frm_select_serial.h"
+#include "station/log_import.h"
+#include "station/record_upload.h"
+#include "station/titles.h"
+#include "station/views/card_actions.h"
+#include "station/views/frm_card_options.h"
+#include "station/views/widget_progress.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+
+#include <memory>
+
+namespace cw {
+namespace {
+
+template <typename Widget>
+Widget* find(frmCardOptions& window, const QString& name)
+{
+    return window.findChild<Widget*>(name);
+}
+
+UploadRequest uploadRequest(Station& station)
+{
+    const WizardState& state = station.wizard.state;
+    UploadRequest request;
+    request.port = state.programmerPort;
+    request.cardSlots = {state.slotACard, state.otherSlotCard};
+    request.header = station.cardLogHeader;
+    request.cardHeader = state.cardHeader;
+    request.sensorNames = station.logRecordSet.sensorNames;
+    request.dataFolder = station.dataFolder;
+    return request;
+}
+
+// "VLP data" 1, "CCT data" 2, "MDB data" 3, anything else 4.
+int16_t displayType(frmCardOptions& window)
+{
+    for (int16_t i = 0; i < 3; ++i) {
+        const auto* option = find<QRadioButton>(window, QStringLiteral("OptionRaw%1").arg(i));
+        if (option && option->isChecked())
+            return static_cast<int16_t>(i + 1);
+    }
+    return 4;
+}
+
+void openLogResults(frmCardOptions& window, const std::filesystem::path& rawSource)
+{
+    auto* results = new frmLogResults(window.station().logRecordSet, window.prompts(), rawSource, &window);
+    results->setAttribute(Qt::WA_DeleteOnClose);
+    results->show();
+}
+
+// The packet log window is not part of the program yet: the uploaded traffic stays in logRawRecords
+// and in the record file, and the user is told where.
+void openPacketLog(frmCardOptions& window, const std::filesystem::path& recordFile)
+{
+    window.prompts().message("The packet log records were uploaded and saved in " + recordFile.string() + ".",
+                             productTitle, Icon::Information);
+}
+
+void finishLogUpload(frmCardOptions& window, LogUpload& upload)
+{
+    Station& station = window.station();
+    station.wizard.controls["bttnUpload"].enabled = true;
+    if (!upload.ok)
+        return;
+    station.logRawRecords = std::move(upload.raw);
+    const std::filesystem::path recordFile = station.dataFolder / kRecordFileName;
+    if (station.cardLogHeader.isPacketLog) {
+        openPacketLog(window, recordFile);
+        return;
+    }
+    station.logRecordSet = std::move(upload.set);
+    openLogResults(window, recordFile);
+}
+
+void UploadLogRecords(frmCardOptions& window)
+{
+    Station& station = window.station();
+    if (refuseWhileBusy(window) || !station.requireDataFolder(window.prompts()))
+        return;
+    station.wizard.controls["bttnUpload"].enabled = false;
+    station.wizard.state.DisplayType = displayType(window);
+    station.wizard.controls["lv1"].caption = std::string(); // page 7's interface list starts empty again
+    window.mirror();
+    const UploadRequest request = uploadRequest(station);
+    window.runCardAction(
+        [&window, request](JobContext& context) -> Finish {
+            auto upload = std::make_shared<LogUpload>(
+                UploadLogRecords(request, context.vlp, context.prompts, context.progress));
+            return [&window, upload] { finishLogUpload(window, *upload); };
+        },
+        find<QProgressBar>(window, QStringLiteral("prgUpload")), find<QLabel>(window, QStringLiteral("lblupload")));
+}
+
+void finishStatsUpload(frmCardOptions& window, StatsUpload& upload)
+{
+    Station& station = window.station();
+    station.wizard.controls["bttnUploadStats"].enabled = true;
+    if (!upload.ok)
+        return;
+    station.statsRawRecords = std::move(upload.raw);
+    station.statsRecordSet = std::move(upload.set);
+    window.mirror();
+    frmSelectSerial selection(station.statsRecordSet, station.logRecordSet, &window);
+    selection.InitList();
+    selection.exec();
+}
+
+// The port is opened and closed for each record, so polling may run between records.
+void UploadStatsRecords(frmCardOptions& window)
+{
+    Station& station = window.station();
+    if (refuseWhileBusy(window) || !station.requireDataFolder(window.prompts()))
+        return;
+    station.wizard.controls["bttnUploadStats"].enabled = false;
+    window.mirror();
+    const UploadRequest request = uploadRequest(station);
+    window.runCardAction(
+        [&window, request](JobContext& context) -> Finish {
+            auto upload = std::make_shared<StatsUpload>(
+                UploadStatsRecords(request, context.vlp, context.prompts, context.progress));
+            return [&window, upload] { finishStatsUpload(window, *upload); };
+        },
+        find<QProgressBar>(window, QStringLiteral("prg4")), find<QLabel>(window, QStringLiteral("lblStats")),
+        true);
+}
+
+// Page 3 becomes reachable from page 0 without a card; the upload button stays hidden there.
+void openImportedLog(frmCardOptions& window, LogImport& import, const std::filesystem::path& file)
+{
+    Station& station = window.station();
+    Wizard& wizard = station.wizard;
+    wizard.state.lastPage = 3;
+    wizard.setNext(true);
+    wizard.showPage(3);
+    wizard.controls["bttnUpload"].visible = false;
+    station.cardLogHeader = import.header;
+    station.logRawRecords = std::move(import.raw);
+    station.logRecordSet = std::move(import.set);
+    window.mirror();
+    openLogResults(window, file);
+}
+
+void ImportLogFile(frmCardOptions& window)
+{
+    Station& station = window.station();
+    if (refuseWhileBusy(window))
+        return;
+    station.wizard.state.workingWithoutCard = true;
+    const std::optional<std::string> file =
+        window.prompts().openFile("Open save raw data records", "TK log Records *.nrc|*.nrc", station.dataFolder);
+    if (!file)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    station.wizard.controls["bttnOpenExisting"].enabled = false;
+    window.mirror();
+    WidgetProgress progress(find<QProgressBar>(window, QStringLiteral("prgUpload")),
+                            find<QLabel>(window, QStringLiteral("lblupload")));
+    LogImport import = cw::ImportLogFile(*file, window.prompts(), progress);
+    QApplication::restoreOverrideCursor();
+    station.wizard.controls["bttnOpenExisting"].enabled = true;
+    if (import.ok)
+        openImportedLog(window, import, *file);
+    else
+        window.mirror();
+}
+
+} // namespace
+
+void installUploadActions(frmCardOptions& window)
+{
+    window.setAction(QStringLiteral("bttnUpload"), [&window] { UploadLogRecords(window); });
+    window.setAction(QStringLiteral("bttnUploadStats"), [&window] { UploadStatsRecords(window); });
+    window.setAction(QStringLiteral("bttnOpenExisting"), [&window] { ImportLogFile(window); });
+}
+
+} // namespace cw

@@ -1,0 +1,134 @@
+// cardwright-cli format, upload and import against the simulated KP7, run as the user runs them.
+#include "card_maker.h"
+#include "reports/log_csv.h"
+#include "reports/raw_record_file.h"
+#include "reports/stats_record.h"
+#include "station/card_image.h"
+#include "upload/sim_card.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/wait.h>
+
+namespace cw::test {
+namespace {
+
+using kp7sim::Slot;
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class UploadCli : public SimCard {
+protected:
+    CliRun Cardwright(const std::string& arguments, const std::string& input = "")
+    {
+        WriteFile(dir / "stdin", Bytes(input.begin(), input.end()));
+        const std::string command = "VLPLINK_PORTS='" + (dir / "ports").string() + "' XDG_DATA_HOME='" +
+                                    dir.path().string() + "' '" + std::getenv("CW_BIN_DIR") +
+                                    "/cardwright-cli' " + arguments + " <'" + (dir / "stdin").string() + "' 2>'" +
+                                    (dir / "stderr").string() + "'";
+        std::FILE* pipe = ::popen(command.c_str(), "r");
+        CliRun run{-1, {}, {}};
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            run.out.append(buffer, n);
+        const int status = ::pclose(pipe);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const Bytes err = ReadFile(dir / "stderr");
+        run.err.assign(err.begin(), err.end());
+        return run;
+    }
+
+    std::string Path(const std::string& name) { return "'" + (dir / name).string() + "'"; }
+};
+
+TEST_F(UploadCli, FormatWritesTheCardOnlyAfterYes)
+{
+    const std::filesystem::path card = Insert(Slot::A, Bytes(10, 0x77), "card");
+    CliRun declined = Cardwright("format hostless", "n\n");
+    EXPECT_EQ(declined.status, 1);
+    EXPECT_NE(declined.err.find("format for hostless refill mode. Are you sure you want to continue [y/N/c]"),
+              std::string::npos);
+    EXPECT_EQ(ReadFile(card), Bytes(10, 0x77));
+
+    CliRun done = Cardwright("format packet-log --yes");
+    EXPECT_EQ(done.status, 0) << done.err;
+    EXPECT_NE(done.err.find("Block 63 of 64"), std::string::npos);
+    EXPECT_NE(done.err.find("Inserted card now formatted for data logging"), std::string::npos);
+    const Bytes written = ReadFile(card);
+    ASSERT_EQ(written.size(), 8192u);
+    EXPECT_EQ(written[15], 0x81);
+    EXPECT_TRUE(std::filesystem::exists(dir / "CardwrightData" / "CardAuditFile.crd"));
+}
+
+TEST_F(UploadCli, UploadSavesTheRawFileAndTheListAndImportSummarisesIt)
+{
+    const Bytes card = cardmaker::MakeLogCard({40, 0, 8190, 2});
+    Insert(Slot::A, card, "card");
+    CliRun upload = Cardwright("upload log --out " + Path("log.nrc") + " --csv " + Path("log.csv"));
+    ASSERT_EQ(upload.status, 0) << upload.err;
+    EXPECT_EQ(upload.out, "40 records uploaded\n");
+    Bytes expected(card.begin(), card.begin() + 41 * 1024);
+    expected.resize(42 * 1024, 0);
+    EXPECT_EQ(ReadFile(dir / "log.nrc"), expected);
+    EXPECT_EQ(ReadFile(dir / "CardwrightData" / "tmpRecords.rec"), expected);
+
+    RawRecordFile file;
+    std::string error;
+    ASSERT_TRUE(loadRawRecordFile(dir / "log.nrc", file, error));
+    LogRecordSet set;
+    set.records.resize(40);
+    for (std::size_t i = 0; i < 40; ++i)
+        decodeLogRecord(file.record(i), set.records[i], set);
+    rebuildLogSummary(set);
+    const Bytes csv = ReadFile(dir / "log.csv");
+    EXPECT_EQ(std::string(csv.begin(), csv.end()), logCsvText(set));
+
+    CliRun import = Cardwright("import " + Path("log.nrc"));
+    ASSERT_EQ(import.status, 0) << import.err;
+    EXPECT_EQ(import.out.rfind("records: 40\nvalidators: " + std::to_string(set.serialNumbers.size()) + "\n", 0), 0u)
+        << import.out;
+    EXPECT_NE(import.out.find("CASH_CREDIT_TRANSACTION"), std::string::npos);
+}
+
+TEST_F(UploadCli, ImportOfATruncatedFileSaysHowManyRecordsItRead)
+{
+    Bytes saved = cardmaker::MakeLogCard({6});
+    saved.resize(1024 + 4 * 1024);
+    WriteFile(dir / "cut.nrc", saved);
+    CliRun import = Cardwright("import " + Path("cut.nrc"));
+    ASSERT_EQ(import.status, 0);
+    EXPECT_EQ(import.out.rfind("records: 4\n", 0), 0u);
+    EXPECT_NE(import.err.find("cut.nrc holds 4 of the 6 records its header announces"), std::string::npos);
+}
+
+TEST_F(UploadCli, StatisticsUploadWritesEveryRecordAsJson)
+{
+    const Bytes card = cardmaker::MakeStatsCard({3});
+    Insert(Slot::A, card, "card");
+    CliRun upload = Cardwright("upload stats --out " + Path("stats.json"));
+    ASSERT_EQ(upload.status, 0) << upload.err;
+    StatsRecordSet set;
+    set.statsRecords.resize(3);
+    for (std::size_t i = 0; i < 3; ++i)
+        decodeStatsRecord(std::span<const uint8_t>(card).subspan(20480 + (i + 1) * 1024, 1024), set.statsRecords[i]);
+    const Bytes json = ReadFile(dir / "stats.json");
+    EXPECT_EQ(std::string(json.begin(), json.end()), statsRecordSetToJson(set));
+}
+
+TEST_F(UploadCli, WrongCardOrBadUsageFails)
+{
+    Insert(Slot::A, cardmaker::MakeStatsCard({3}), "card");
+    EXPECT_EQ(Cardwright("upload log --out " + Path("x.nrc")).status, 1);
+    EXPECT_EQ(Cardwright("upload stats --out " + Path("x.json") + " --csv " + Path("x.csv")).status, 2);
+    EXPECT_EQ(Cardwright("format cheese --yes").status, 2);
+    EXPECT_EQ(Cardwright("format log --pin 123 --yes").status, 2);
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.nrc"));
+}
+
+} // namespace
+} // namespace cw::test

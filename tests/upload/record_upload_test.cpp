@@ -1,0 +1,191 @@
+#include "card_maker.h"
+#include "reports/card_log_header.h"
+#include "reports/stats_record.h"
+#include "station/record_upload.h"
+#include "station/card_image.h"
+#include "upload/sim_card.h"
+
+#include <gtest/gtest.h>
+
+namespace cw::test {
+namespace {
+
+using kp7sim::CommandKind;
+using kp7sim::Fault;
+using kp7sim::Slot;
+
+Bytes Records(const Bytes& card, std::size_t area, std::initializer_list<uint32_t> order)
+{
+    Bytes out;
+    for (uint32_t k : order)
+        out.insert(out.end(), card.begin() + area + k * 1024, card.begin() + area + (k + 1) * 1024);
+    return out;
+}
+
+class RecordUpload : public SimCard {
+protected:
+    Bytes card;
+
+    UploadRequest Request(const Bytes& cardBytes, std::size_t headerAt = 0, SlotFlags cardSlots = {1, 0})
+    {
+        UploadRequest request;
+        request.port = kPort;
+        request.cardSlots = cardSlots;
+        std::copy_n(cardBytes.begin() + headerAt, 1024, request.cardHeader.begin());
+        request.header = parseCardLogHeader(request.cardHeader);
+        request.sensorNames[0] = "Left IR Front";
+        request.dataFolder = dir.path();
+        return request;
+    }
+
+    LogUpload UploadLog(const Bytes& cardBytes, Slot slot = Slot::A)
+    {
+        card = cardBytes;
+        Insert(slot, card, "card");
+        const SlotFlags flags = slot == Slot::A ? SlotFlags{1, 0} : SlotFlags{0, 1};
+        return UploadLogRecords(Request(card, 0, flags), vlp, prompts, progress);
+    }
+
+    StatsUpload UploadStats(int records, SlotFlags flags = {1, 0})
+    {
+        card = cardmaker::MakeStatsCard({records});
+        Insert(Slot::A, card, "card");
+        return UploadStatsRecords(Request(card, 20480, flags), vlp, prompts, progress);
+    }
+
+    // The record file: the header block as identified, the records, one zero block.
+    void ExpectRecordFile(const Bytes& records)
+    {
+        Bytes expected(card.begin(), card.begin() + 1024);
+        expected.insert(expected.end(), records.begin(), records.end());
+        expected.resize(expected.size() + 1024, 0);
+        EXPECT_EQ(ReadFile(dir / "tmpRecords.rec"), expected);
+    }
+};
+
+TEST_F(RecordUpload, UnwrappedCardFromFirstIndexToNextIndex)
+{
+    const LogUpload upload = UploadLog(cardmaker::MakeLogCard({3, 10}));
+    ASSERT_TRUE(upload.ok);
+    const Bytes records = Records(card, 0, {11, 12, 13});
+    EXPECT_EQ(Bytes(upload.raw.bytes.begin(), upload.raw.bytes.begin() + 3 * 1024), records);
+    EXPECT_EQ(upload.raw.fill, 3u * 1024u);
+    ExpectRecordFile(records);
+    EXPECT_EQ(progress.texts, (std::vector<std::string>{"Record 1 of 3", "Record 2 of 3", "Record 3 of 3",
+                                                         "Records uploaded"}));
+    EXPECT_EQ(progress.maximum, 3);
+    EXPECT_EQ(progress.values, (std::vector<int>{0, 1, 2, 3, 0}));
+    ASSERT_EQ(upload.set.records.size(), 3u);
+    EXPECT_EQ(upload.set.records[0].timeIndex, cardmaker::RecordTimeIndex(&card[11 * 1024]));
+    EXPECT_EQ(upload.set.sensorNames[0], "Left IR Front");
+    EXPECT_FALSE(upload.set.serialNumbers.empty()); // the summary was rebuilt
+    EXPECT_TRUE(prompts.calls.empty());
+    EXPECT_FALSE(PortOpen());
+}
+
+// The port stays open from the first record to the last; one SYNC and eight reads per record.
+TEST_F(RecordUpload, WrappedCardIsReadOldestFirstOnOneOpenPort)
+{
+    int openBetweenRecords = 0;
+    progress.at["Record 5 of 12"] = [&] { openBetweenRecords += PortOpen(); };
+    const LogUpload upload = UploadLog(cardmaker::MakeLogCard({20, 0, 12}), Slot::Other);
+    ASSERT_TRUE(upload.ok);
+    const Bytes records = Records(card, 0, {9, 10, 11, 12, 1, 2, 3, 4, 5, 6, 7, 8});
+    ExpectRecordFile(records);
+    for (std::size_t i = 1; i < upload.set.records.size(); ++i)
+        EXPECT_LT(upload.set.records[i - 1].timeIndex, upload.set.records[i].timeIndex);
+    EXPECT_EQ(openBetweenRecords, 1);
+    EXPECT_EQ(sim.CommandsReceived(CommandKind::MemoryRead), 12 * 8);
+}
+
+TEST_F(RecordUpload, PacketLogRecordsAreKeptButNotDecoded)
+{
+    const LogUpload upload = UploadLog(cardmaker::MakePacketLogCard({cardmaker::Protocol::CcTalk, 4}));
+    ASSERT_TRUE(upload.ok);
+    const Bytes records = Records(card, 0, {1, 2, 3, 4});
+    EXPECT_EQ(upload.raw.fill, 4u * 1024u);
+    EXPECT_EQ(Bytes(upload.raw.bytes.begin(), upload.raw.bytes.begin() + 4 * 1024), records);
+    ExpectRecordFile(records);
+    for (const LogRecord& r : upload.set.records)
+        EXPECT_TRUE(r.typeName.empty());
+}
+
+// A read that fails once is tried again; a record that still cannot be read ends the upload, is named,
+// and leaves no record file behind.
+TEST_F(RecordUpload, UnreadableRecordEndsTheUploadAndWritesNoFile)
+{
+    WriteFile(dir / "tmpRecords.rec", Bytes(10, 1));
+    progress.at["Record 2 of 3"] = [&] { sim.InjectFault(Fault::ReplyCode, 2, CommandKind::MemoryRead, 0xF5); };
+    const LogUpload upload = UploadLog(cardmaker::MakeLogCard({3, 10}));
+    EXPECT_FALSE(upload.ok);
+    ASSERT_EQ(prompts.calls.size(), 1u);
+    EXPECT_EQ(prompts.calls[0].text,
+              "Record 2 of 3 (card record 12) could not be read from the card. The upload has stopped and nothing "
+              "was saved.");
+    EXPECT_EQ(prompts.calls[0].icon, Icon::Warning);
+    EXPECT_FALSE(std::filesystem::exists(dir / "tmpRecords.rec"));
+    EXPECT_EQ(progress.values.back(), 0);
+    EXPECT_FALSE(PortOpen());
+}
+
+TEST_F(RecordUpload, ReadFailingOnceIsRetried)
+{
+    progress.at["Record 2 of 3"] = [&] { sim.InjectFault(Fault::ReplyCode, 1, CommandKind::MemoryRead, 0xF5); };
+    const LogUpload upload = UploadLog(cardmaker::MakeLogCard({3, 10}));
+    ASSERT_TRUE(upload.ok);
+    ExpectRecordFile(Records(card, 0, {11, 12, 13}));
+    EXPECT_TRUE(prompts.calls.empty());
+}
+
+// An unanswered SYNC ends the upload without a message, as a card pulled out would.
+TEST_F(RecordUpload, UnansweredSyncEndsSilently)
+{
+    progress.at["Record 3 of 3"] = [&] { sim.InjectFault(Fault::ReplyCode, 1, CommandKind::Sync, 0xF3); };
+    const LogUpload upload = UploadLog(cardmaker::MakeLogCard({3, 10}));
+    EXPECT_FALSE(upload.ok);
+    EXPECT_TRUE(prompts.calls.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "tmpRecords.rec"));
+    EXPECT_FALSE(PortOpen());
+}
+
+TEST_F(RecordUpload, StatisticsOpenAndCloseThePortPerRecord)
+{
+    int openBetweenRecords = 0;
+    progress.at["Record 3 of 4"] = [&] { openBetweenRecords += PortOpen(); };
+    const StatsUpload upload = UploadStats(4);
+    ASSERT_TRUE(upload.ok);
+    EXPECT_EQ(openBetweenRecords, 0);
+    ASSERT_EQ(upload.set.statsRecords.size(), 4u);
+    EXPECT_EQ(Bytes(upload.raw.bytes.begin(), upload.raw.bytes.begin() + 4 * 1024),
+              Records(card, 20480, {1, 2, 3, 4}));
+    for (std::size_t i = 0; i < 4; ++i) {
+        StatsRecord expected;
+        decodeStatsRecord(std::span<const uint8_t>(card).subspan(20480 + (i + 1) * 1024, 1024), expected);
+        EXPECT_EQ(upload.set.statsRecords[i].serialNumber, expected.serialNumber);
+    }
+    const Bytes json = ReadFile(dir / "tmpStatsRecords.rec");
+    EXPECT_EQ(std::string(json.begin(), json.end()), statsRecordSetToJson(upload.set));
+    EXPECT_EQ(progress.texts.back(), "Records uploaded");
+    EXPECT_FALSE(PortOpen());
+}
+
+TEST_F(RecordUpload, EmptyStatisticsCardIsTold)
+{
+    const StatsUpload upload = UploadStats(0);
+    EXPECT_FALSE(upload.ok);
+    ASSERT_EQ(prompts.calls.size(), 1u);
+    EXPECT_EQ(prompts.calls[0].text, "No Records available to upload");
+    EXPECT_EQ(prompts.calls[0].icon, Icon::Warning);
+    EXPECT_EQ(sim.CommandsReceived(), 0);
+}
+
+TEST_F(RecordUpload, StatisticsWithoutACardCloseThePort)
+{
+    const StatsUpload upload = UploadStats(2, {0, 0});
+    EXPECT_FALSE(upload.ok);
+    EXPECT_FALSE(PortOpen());
+    EXPECT_FALSE(std::filesystem::exists(dir / "tmpStatsRecords.rec"));
+}
+
+} // namespace
+} // namespace cw::test

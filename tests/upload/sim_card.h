@@ -1,0 +1,63 @@
+// A simulated KP7 on a pty, mapped as COM7, with cards from files; the program's link binding loads
+// the built vlplink. Progress is recorded, and a test can act at a chosen progress text (to fault the
+// programmer mid-way or to look at the port between two records).
+#pragma once
+
+#include "kp7sim.h"
+#include "station/link_binding.h"
+#include "station/progress_sink.h"
+#include "station/prompts.h"
+#include "upload/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace cw::test {
+
+class RecordingProgress : public ProgressSink {
+public:
+    std::vector<std::string> texts;
+    std::vector<int> values;
+    int minimum = -1, maximum = -1;
+    bool shown = false;
+    std::map<std::string, std::function<void()>> at; // run when the label reads this text
+
+    void show() override { shown = true; }
+    void setRange(int lo, int hi) override
+    {
+        minimum = lo;
+        maximum = hi;
+    }
+    void setValue(int value) override { values.push_back(value); }
+    void setText(const std::string& text) override
+    {
+        texts.push_back(text);
+        if (auto it = at.find(text); it != at.end())
+            it->second();
+    }
+};
+
+class SimCard : public ::testing::Test {
+protected:
+    static constexpr int kPort = 7;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes bytes as the card file of a slot and inserts it.
+    std::filesystem::path Insert(kp7sim::Slot slot, const std::vector<uint8_t>& card, const std::string& name);
+    // True while the link holds an open port (a SYNC gets any answer but "no port").
+    bool PortOpen();
+
+    TempFolder dir;
+    kp7sim::Simulator sim;
+    Vlp vlp{std::string(std::getenv("CW_BIN_DIR")) + "/libvlplink.so"};
+    ScriptedPrompts prompts;
+    RecordingProgress progress;
+};
+
+} // namespace cw::test

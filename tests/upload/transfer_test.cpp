@@ -1,0 +1,146 @@
+#include "station/card_formats.h"
+#include "station/transfer.h"
+#include "upload/sim_card.h"
+
+#include <gtest/gtest.h>
+
+namespace cw::test {
+namespace {
+
+using kp7sim::CommandKind;
+using kp7sim::Fault;
+using kp7sim::Slot;
+
+class CardTransfer : public SimCard {
+protected:
+    std::filesystem::path LogImageFile(bool otherSlot)
+    {
+        EXPECT_TRUE(BuildLogImage({dir.path(), otherSlot, 86400}, true, false));
+        return dir / "CardAuditFile.crd";
+    }
+
+    bool Run(const std::filesystem::path& image, int port = kPort)
+    {
+        return TransferDataToDevice(image, vlp, port, prompts, progress);
+    }
+
+    void ExpectOnlyMessage(const std::string& text, Icon icon, const std::string& title = "Cardwright")
+    {
+        ASSERT_EQ(prompts.calls.size(), 1u) << (prompts.calls.empty() ? "" : prompts.calls[0].text);
+        EXPECT_EQ(prompts.calls[0].text, text);
+        EXPECT_EQ(prompts.calls[0].icon, icon);
+        EXPECT_EQ(prompts.calls[0].title, title);
+    }
+};
+
+// The card area lands on the card of the slot that image byte 17 names, from card offset 0.
+TEST_F(CardTransfer, CardAreaLandsOnTheCardByteForByte)
+{
+    for (bool otherSlot : {false, true}) {
+        const std::filesystem::path card = Insert(otherSlot ? Slot::Other : Slot::A, {}, "card" + std::to_string(otherSlot));
+        progress = {};
+        const std::filesystem::path image = LogImageFile(otherSlot);
+        ASSERT_TRUE(Run(image));
+        const Bytes file = ReadFile(image);
+        EXPECT_EQ(ReadFile(card), Bytes(file.begin() + 128, file.end()));
+        EXPECT_TRUE(prompts.calls.empty());
+        EXPECT_FALSE(PortOpen());
+    }
+    EXPECT_EQ(sim.CommandsReceived(CommandKind::Block), 128);
+    EXPECT_EQ(sim.CommandsReceived(CommandKind::Program), 2);
+    EXPECT_EQ(sim.CommandsReceived(CommandKind::Header), 2);
+}
+
+TEST_F(CardTransfer, ProgressCountsBlocksFromZero)
+{
+    Insert(Slot::A, {}, "card");
+    ASSERT_TRUE(Run(LogImageFile(false)));
+    EXPECT_TRUE(progress.shown);
+    EXPECT_EQ(progress.minimum, 0);
+    EXPECT_EQ(progress.maximum, 63);
+    ASSERT_EQ(progress.texts.size(), 65u);
+    EXPECT_EQ(progress.texts.front(), "Block 0 of 64");
+    EXPECT_EQ(progress.texts[63], "Block 63 of 64");
+    EXPECT_EQ(progress.texts.back(), "Transfer complete");
+    EXPECT_EQ(progress.values[63], 62);
+    EXPECT_EQ(progress.values.back(), 0);
+}
+
+TEST_F(CardTransfer, BadBlockReplyStopsWithItsStatusAndClosesThePort)
+{
+    Insert(Slot::A, {}, "card");
+    sim.InjectFault(Fault::ReplyCode, 1, CommandKind::Block, 0xF3);
+    EXPECT_FALSE(Run(LogImageFile(false)));
+    ExpectOnlyMessage("Bad reply to block data F3", Icon::Error);
+    EXPECT_EQ(sim.CommandsReceived(CommandKind::Block), 1);
+    EXPECT_FALSE(PortOpen());
+}
+
+TEST_F(CardTransfer, BadHeaderReplyShowsItsStatus)
+{
+    Insert(Slot::A, {}, "card");
+    sim.InjectFault(Fault::ReplyCode, 1, CommandKind::Header, 0xF4);
+    EXPECT_FALSE(Run(LogImageFile(false)));
+    ExpectOnlyMessage("Bad reply to header data F4", Icon::Error);
+    EXPECT_EQ(sim.CommandsReceived(CommandKind::Block), 0);
+    EXPECT_FALSE(PortOpen());
+}
+
+// Five seconds and one re-send: a block that is never answered costs ten seconds and shows the fill byte.
+TEST_F(CardTransfer, UnansweredBlockShowsTheFillByte)
+{
+    Insert(Slot::A, {}, "card");
+    sim.InjectFault(Fault::NoReply, 2, CommandKind::Block);
+    EXPECT_FALSE(Run(LogImageFile(false)));
+    ExpectOnlyMessage("Bad reply to block data CC", Icon::Error);
+    EXPECT_FALSE(PortOpen());
+}
+
+// A short image is refused after the first SYNC, before the card is touched, and the port is closed.
+TEST_F(CardTransfer, ShortImageFileWritesNothing)
+{
+    const std::filesystem::path card = Insert(Slot::A, Bytes(100, 0x5A), "card");
+    for (std::size_t size : {3u, 127u, 128u + 63u * 128u}) {
+        const std::filesystem::path image = LogImageFile(false);
+        Bytes bytes = ReadFile(image);
+        bytes.resize(size);
+        WriteFile(image, bytes);
+        prompts.calls.clear();
+        EXPECT_FALSE(Run(image)) << size;
+        ExpectOnlyMessage("Error transfering data to device", Icon::Warning);
+        EXPECT_FALSE(PortOpen());
+    }
+    EXPECT_EQ(sim.CommandsReceived(CommandKind::Sync), 3);
+    EXPECT_EQ(sim.CommandsReceived(CommandKind::Program), 0);
+    EXPECT_EQ(ReadFile(card), Bytes(100, 0x5A));
+}
+
+TEST_F(CardTransfer, MissingImageFileOpensNothing)
+{
+    EXPECT_FALSE(Run(dir / "absent.crd"));
+    ExpectOnlyMessage("Error transfering data to device", Icon::Warning);
+    EXPECT_EQ(sim.CommandsReceived(), 0);
+}
+
+TEST_F(CardTransfer, PortThatDoesNotOpenIsToldThenTheSyncFails)
+{
+    EXPECT_FALSE(Run(LogImageFile(false), 8));
+    ASSERT_EQ(prompts.calls.size(), 2u);
+    EXPECT_EQ(prompts.calls[0].text, "cannot open port 8");
+    EXPECT_EQ(prompts.calls[0].title, "cardwright");
+    EXPECT_EQ(prompts.calls[0].icon, Icon::None);
+    EXPECT_EQ(prompts.calls[1].text, "No reply from validator");
+    EXPECT_EQ(prompts.calls[1].icon, Icon::Error);
+}
+
+TEST_F(CardTransfer, UnansweredProgramCommandIsTold)
+{
+    Insert(Slot::A, {}, "card");
+    sim.InjectFault(Fault::ReplyCode, 1, CommandKind::Program, 0xF1);
+    EXPECT_FALSE(Run(LogImageFile(false)));
+    ExpectOnlyMessage("No reply to program command", Icon::Error);
+    EXPECT_FALSE(PortOpen());
+}
+
+} // namespace
+} // namespace cw::test

@@ -1,0 +1,138 @@
+// The card actions through the main window (offscreen), against the simulated KP7.
+#include "card_maker.h"
+#include "reports/views/frm_log_results.h"
+#include "station/card_image.h"
+#include "station/paths.h"
+#include "station/qt_app.h"
+#include "station/views/frm_card_options.h"
+#include "upload/sim_card.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace cw::test {
+namespace {
+
+using kp7sim::Slot;
+
+class UploadWindow : public SimCard {
+protected:
+    void SetUp() override
+    {
+        SimCard::SetUp();
+        qtApp();
+        std::filesystem::create_directory(dir / "program");
+        std::filesystem::copy_file(sourceDir() / "cardwright/data/tables.crc", dir / "program/tables.crc");
+        station.StartUp(dir / "appdata", dir / "program");
+        window = std::make_unique<frmCardOptions>(station, worker, prompts, systemSerialPorts);
+    }
+    void TearDown() override
+    {
+        window->ShutDown();
+        window.reset();
+        SimCard::TearDown();
+    }
+
+    void Tick()
+    {
+        QSignalSpy mirrored(window.get(), &frmCardOptions::mirrored);
+        ASSERT_TRUE(window->PollProgrammer());
+        ASSERT_TRUE(mirrored.wait(5000));
+    }
+    void Click(const char* name)
+    {
+        auto* button = window->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        button->click();
+    }
+    // Clicks an action button and waits until its card action has ended.
+    void RunAction(const char* name)
+    {
+        QSignalSpy finished(&worker, &ProgrammerWorker::actionFinished);
+        Click(name);
+        ASSERT_TRUE(finished.wait(20000)) << name;
+    }
+    std::string Text(const char* name)
+    {
+        auto* label = window->findChild<QLabel*>(QString::fromLatin1(name));
+        return label ? label->text().toStdString() : std::string("(no label)");
+    }
+    int CurrentPage() { return window->findChild<QTabWidget*>(QStringLiteral("SSTab1"))->currentIndex(); }
+
+    Station station;
+    ProgrammerWorker worker{vlp, prompts};
+    std::unique_ptr<frmCardOptions> window;
+};
+
+TEST_F(UploadWindow, FormattedLogCardIsIdentifiedWithNoRecords)
+{
+    const std::filesystem::path card = Insert(Slot::A, {}, "card");
+    Tick();
+    EXPECT_EQ(Text("lblCardInfo"), "Blank Card Found");
+    Click("bttnNav0");
+    Click("bttnNav0");
+    ASSERT_EQ(CurrentPage(), 2);
+    RunAction("bttnFormatLog");
+    EXPECT_EQ(Text("lblFormat"), "Inserted card now formatted for data logging");
+    EXPECT_FALSE(window->findChild<QLabel*>(QStringLiteral("lblFormat"))->isHidden());
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    const Bytes written = ReadFile(card);
+    ASSERT_EQ(written.size(), 8192u);
+    EXPECT_EQ(written[15], 0x01);
+
+    sim.RemoveCard(Slot::A);
+    Tick();
+    sim.InsertCard(Slot::A, card.string());
+    Tick();
+    EXPECT_EQ(Text("lblCardInfo"), "Log Data Card found. Card contains 0 records");
+}
+
+TEST_F(UploadWindow, UploadOpensTheLogResultsAndRefusesASecondAction)
+{
+    Insert(Slot::A, cardmaker::MakeLogCard({3, 10}), "card");
+    Tick();
+    EXPECT_EQ(Text("lblCardInfo"), "Log Data Card found. Card contains 3 records");
+    Click("bttnNav0");
+    Click("optionSelect1"); // Upload Log Data
+    Click("bttnNav0");
+    ASSERT_EQ(CurrentPage(), 3);
+    QSignalSpy finished(&worker, &ProgrammerWorker::actionFinished);
+    Click("bttnUpload");
+    Click("bttnFormatForStats"); // on another page, but a click all the same
+    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_EQ(prompts.messages(),
+              std::vector<std::string>{"Another card action is still running. Please wait until it has finished."});
+    EXPECT_EQ(Text("lblupload"), "Records uploaded");
+    EXPECT_EQ(station.logRecordSet.records.size(), 3u);
+    EXPECT_EQ(station.logRawRecords.fill, 3u * 1024u);
+    EXPECT_EQ(station.wizard.state.DisplayType, 1);
+    EXPECT_TRUE(window->findChild<QAbstractButton*>(QStringLiteral("bttnUpload"))->isEnabled());
+    EXPECT_NE(window->findChild<frmLogResults*>(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(station.dataFolder / "tmpRecords.rec"));
+}
+
+TEST_F(UploadWindow, ImportShowsTheSavedLogWithoutACard)
+{
+    Bytes saved = cardmaker::MakeLogCard({4});
+    saved.resize(6 * 1024, 0);
+    WriteFile(dir / "saved.nrc", saved);
+    prompts.paths.push_back((dir / "saved.nrc").string());
+    Click("bttnOpenExisting");
+    ASSERT_EQ(prompts.calls.size(), 1u);
+    EXPECT_EQ(prompts.calls[0].title, "Open save raw data records");
+    EXPECT_EQ(prompts.calls[0].text, "TK log Records *.nrc|*.nrc");
+    EXPECT_TRUE(station.wizard.state.workingWithoutCard);
+    EXPECT_EQ(station.wizard.state.lastPage, 3);
+    EXPECT_TRUE(station.wizard.pageVisible(3));
+    EXPECT_TRUE(window->findChild<QAbstractButton*>(QStringLiteral("bttnUpload"))->isHidden());
+    EXPECT_TRUE(window->findChild<QAbstractButton*>(QStringLiteral("bttnNav0"))->isEnabled());
+    EXPECT_EQ(station.logRecordSet.records.size(), 4u);
+    EXPECT_NE(window->findChild<frmLogResults*>(), nullptr);
+}
+
+} // namespace
+} // namespace cw::test
