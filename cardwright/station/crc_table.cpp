@@ -42,9 +42,9 @@ std::optional<uint8_t> parseByte(const std::string& text, int lineNumber, std::s
     return static_cast<uint8_t>(value);
 }
 
-CrcTableLoad failed(const std::filesystem::path& file, const std::string& reason)
+CrcTableLoad failed(const std::string& name, const std::string& reason)
 {
-    return {std::nullopt, "The CRC table " + file.string() + " cannot be used: " + reason + "."};
+    return {std::nullopt, "The CRC table " + name + " cannot be used: " + reason + "."};
 }
 
 } // namespace
@@ -53,16 +53,21 @@ CrcTableLoad LoadCrcTable(const std::filesystem::path& file)
 {
     std::ifstream in(file);
     if (!in)
-        return failed(file, "the file is missing or cannot be read");
+        return failed(file.string(), "the file is missing or cannot be read");
+    return parseCrcTable(in, file.string());
+}
+
+CrcTableLoad parseCrcTable(std::istream& in, const std::string& name)
+{
     CrcTable table{};
     std::string line;
     for (int i = 0; i < crcTableBytes; ++i) {
         if (!std::getline(in, line))
-            return failed(file, "it has " + std::to_string(i) + " lines instead of 512");
+            return failed(name, "it has " + std::to_string(i) + " lines instead of 512");
         std::string error;
         auto byte = parseByte(trimmed(line), i + 1, error);
         if (!byte)
-            return failed(file, error);
+            return failed(name, error);
         table[i] = *byte;
     }
     return {table, {}};

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,8 @@ struct CrcTableLoad {
 };
 
 CrcTableLoad LoadCrcTable(const std::filesystem::path& file);
+// The same for table text already read; name is how messages call it.
+CrcTableLoad parseCrcTable(std::istream& text, const std::string& name);
 
 // The message an action that needs the table gives when it was not loaded.
 std::string crcTableMissingMessage(const std::string& loadError);
