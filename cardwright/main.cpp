@@ -32,6 +32,7 @@ int main(int argc, char** argv)
     cw::ProgrammerWorker worker(vlp, prompts);
     cw::frmCardOptions window(station, worker, prompts, cw::systemSerialPorts);
     prompts.setParentWindow(&window);
+    QObject::connect(&window, &cw::frmCardOptions::shutDownDone, &app, &QApplication::quit, Qt::QueuedConnection);
     window.show();
     QTimer::singleShot(0, &window, [&window] { window.StartUp(); });
     if (qEnvironmentVariableIsSet("CARDWRIGHT_AUTOQUIT"))

@@ -59,8 +59,13 @@ void noCardLeft(Wizard& w)
 PollObservation observeProgrammer(Vlp& vlp, Prompts& prompts, const std::vector<SerialPortValue>& ports,
                                   bool cardIdentified)
 {
+    return observePort(vlp, prompts, FindProgrammerPort(ListSerialPorts(ports)), cardIdentified);
+}
+
+PollObservation observePort(Vlp& vlp, Prompts& prompts, int port, bool cardIdentified)
+{
     PollObservation seen;
-    seen.port = FindProgrammerPort(ListSerialPorts(ports));
+    seen.port = port;
     if (seen.port == 0)
         return seen;
     Programmer kp7(vlp, prompts, seen.port);

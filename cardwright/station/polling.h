@@ -22,6 +22,9 @@ struct PollObservation {
 PollObservation observeProgrammer(Vlp& vlp, Prompts& prompts, const std::vector<SerialPortValue>& ports,
                                   bool cardIdentified);
 
+// The same on a port given by the caller instead of the one discovery finds.
+PollObservation observePort(Vlp& vlp, Prompts& prompts, int port, bool cardIdentified);
+
 void applyPoll(Station& station, const PollObservation& seen);
 
 // Writes an identification to lblCardInfo, the function list, cardHeader and the counter sets.

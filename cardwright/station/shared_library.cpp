@@ -62,7 +62,11 @@ void* SharedLibrary::symbol(const char* name)
                 problem = "The library " + fileName_ + " has no function " + name + ". " + consequence_;
         }
         symbols_[name] = address;
-        reporter = reporter_;
+        // One message per library: what the first failure says covers the calls after it.
+        if (!problem.empty() && !reported_) {
+            reported_ = true;
+            reporter = reporter_;
+        }
     }
     // Outside the lock: a reporter may wait for the user.
     if (!problem.empty() && reporter)

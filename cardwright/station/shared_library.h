@@ -1,7 +1,7 @@
 // A shared library loaded by file name on the first call of one of its functions and kept loaded for the
 // rest of the run. The folder of the executable is searched first, then the system's search path.
-// A library that cannot be loaded, or a function it lacks, is reported once through the reporter; the
-// caller then gets no function and fails the call as if no port were open.
+// The first problem with a library (it cannot be loaded, or it lacks a function) is reported once through
+// the reporter; callers then get no function and fail the call as if no port were open.
 #pragma once
 
 #include <functional>
@@ -44,6 +44,7 @@ private:
     std::mutex mutex_;
     void* handle_ = nullptr;
     bool tried_ = false;
+    bool reported_ = false;
     std::map<std::string, void*> symbols_;
 };
 

@@ -164,6 +164,16 @@ TEST_F(Programmer, ReplyCodeFaultForTheNextBlockOnly)
     EXPECT_EQ(sim_.CommandsReceived(CommandKind::Block), 2);
 }
 
+TEST_F(Programmer, DelayedReplyArrivesWithinTheTimeout)
+{
+    ASSERT_EQ(sim_.Control("delay 300"), "ok");
+    VlpRecord reply{};
+    const long long ms = ElapsedMs([&] { reply = Send({0x30, 0x05, 0x08, 0x00}); });
+    EXPECT_EQ(Result(reply), 1);
+    EXPECT_GE(ms, 300);
+    EXPECT_EQ(sim_.CommandsReceived(), 2);  // the SYNC of SetUp and this one: no re-send
+}
+
 TEST(Kp7SimControl, CommandsAreCheckedBeforeTheyAct)
 {
     kp7sim::Simulator sim;

@@ -112,6 +112,15 @@ TEST_F(SimLink, MessageModeOnlyForPositiveValues)
     }
 }
 
+TEST_F(SimLink, WithoutACallbackMessagesGoToStandardError)
+{
+    SetMessageCallback(nullptr);
+    ::testing::internal::CaptureStderr();
+    SetDTR(1);  // no port: fails with two messages
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "SetupComm: Error setting new comms params\nSet Comms: Failed setting DTR parameters\n");
+}
+
 TEST_F(SimLink, SetBaudAppliesOnTheOpenPortAndClosesItOnFailure)
 {
     Open();

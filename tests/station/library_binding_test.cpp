@@ -40,7 +40,8 @@ TEST(LibraryBinding, LibraryWithoutTheFunctionNamesIt)
     wrong.library().setReporter(reports.reporter());
     EXPECT_EQ(wrong.OpenPort(3), 0);
     EXPECT_EQ(wrong.OpenPort(3), 0);
-    ASSERT_EQ(reports.messages.size(), 1u);
+    EXPECT_EQ(wrong.Command(makeCommand({0x11})).address[0], VLP_RESULT_NO_PORT);
+    ASSERT_EQ(reports.messages.size(), 1u) << "one message for the library, not one per function";
     EXPECT_NE(reports.messages[0].find("libcardseal.so has no function OpenPort"), std::string::npos);
     EXPECT_TRUE(wrong.library().loaded());
 }

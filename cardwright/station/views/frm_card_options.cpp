@@ -267,6 +267,7 @@ void frmCardOptions::ShutDown()
         if (vlp.library().loaded())
             vlp.CloseComm();
     });
+    emit shutDownDone();
 }
 
 void frmCardOptions::closeEvent(QCloseEvent* event)

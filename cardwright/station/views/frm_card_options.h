@@ -66,6 +66,8 @@ public:
 
 signals:
     void mirrored();
+    // The window has closed down: the program ends, and every other window with it.
+    void shutDownDone();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

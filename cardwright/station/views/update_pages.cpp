@@ -40,14 +40,15 @@ void options(QWidget* parent, const QString& array, const QStringList& captions,
 }
 
 // One bezel colour frame: "No Change", two modes, three colour sliders and the preview.
-void colourFrame(QWidget* page, const QString& key, const QString& title, const QStringList& modes, int left)
+void colourFrame(QWidget* page, const QString& key, const QString& title, const QStringList& modes, int left,
+                 const int (&start)[3])
 {
     auto* frame = place<QGroupBox>(page, QStringLiteral("fra%1Bezel").arg(key), twipsRect(left, 100, 4250, 2700));
     frame->setTitle(title);
-    auto* noChange = place<QCheckBox>(frame, QStringLiteral("chk%1NoChange").arg(key), twipsRect(200, 330, 1800, 330),
+    auto* noChange = place<QCheckBox>(frame, QStringLiteral("chk%1NoChange").arg(key), twipsRect(200, 330, 1500, 330),
                                       QStringLiteral("No Change"));
     noChange->setChecked(true);
-    options(frame, QStringLiteral("opt%1Mode").arg(key), modes, 2100, 330, 1000, true);
+    options(frame, QStringLiteral("opt%1Mode").arg(key), modes, 1800, 330, 1200, true);
     const QStringList colours = {QStringLiteral("Red"), QStringLiteral("Green"), QStringLiteral("Blue")};
     for (int i = 0; i < 3; ++i) {
         place<QLabel>(frame, QStringLiteral("lbl%1Colour%2").arg(key).arg(i), twipsRect(200, 850 + i * 480, 700, 330),
@@ -56,6 +57,7 @@ void colourFrame(QWidget* page, const QString& key, const QString& title, const 
                                       twipsRect(900, 850 + i * 480, 2100, 330));
         slider->setOrientation(Qt::Horizontal);
         slider->setRange(0, 255);
+        slider->setValue(start[i]);
     }
     auto* preview = place<QFrame>(frame, QStringLiteral("pic%1").arg(key), twipsRect(3150, 850, 900, 1300));
     preview->setFrameShape(QFrame::Box);
@@ -101,9 +103,9 @@ void buildInterfacePage(QWidget* page)
 void buildBezelPage(QWidget* page)
 {
     colourFrame(page, QStringLiteral("Operational"), QStringLiteral("Operational Bezel Colour"),
-                {QStringLiteral("Steady"), QStringLiteral("Flash")}, margin);
+                {QStringLiteral("Steady"), QStringLiteral("Flash")}, margin, {255, 0, 255});
     colourFrame(page, QStringLiteral("Disabled"), QStringLiteral("Disabled Bezel Colour"),
-                {QStringLiteral("Enable"), QStringLiteral("Disable")}, margin + 4450);
+                {QStringLiteral("Enable"), QStringLiteral("Disable")}, margin + 4450, {0, 0, 0});
     place<QCheckBox>(page, QStringLiteral("chkStackerFull"), twipsRect(margin, 2950, 4300, 330),
                      QStringLiteral("Display Red Bezel On Stacker Full"));
     place<QCheckBox>(page, QStringLiteral("chkNoteInBezel"), twipsRect(margin + 4450, 2950, 4300, 330),
