@@ -66,75 +66,91 @@ const char* ControlHelp()
            "  status                slots, slave path and commands received\n";
 }
 
+// The words of a command after its verb; a missing word reads as empty.
+struct Words {
+    std::vector<std::string> list;
+    std::string operator[](size_t i) const { return i < list.size() ? list[i] : std::string(); }
+};
+
+std::string Simulator::ControlCard(const std::string& verb, const Words& args)
+{
+    const auto slot = SlotNamed(args[0]);
+    if (!slot)
+        return Error("slot must be a or b");
+    if (verb == "remove") {
+        RemoveCard(*slot);
+        return "ok";
+    }
+    std::string why;
+    return InsertCard(*slot, args[1], &why) ? "ok" : Error(why.empty() ? "no file given" : why);
+}
+
+std::string Simulator::ControlFault(Fault fault, const Words& args)
+{
+    size_t next = 0;
+    uint8_t code = 0;
+    if (fault == Fault::ReplyCode) {
+        const auto value = Number(args[next++], 16);
+        if (!value || *value > 0xFF)
+            return Error("code takes a hexadecimal byte");
+        code = static_cast<uint8_t>(*value);
+    }
+    const auto count = FaultCount(args[next]);
+    const auto kind = ParseKind(args[next + 1].empty() ? "any" : args[next + 1]);
+    if (!count || !kind)
+        return Error("expected [COUNT|on|off] [KIND]");
+    InjectFault(fault, *count, *kind, code);
+    return "ok";
+}
+
+std::string Simulator::ControlNumber(const std::string& verb, const Words& args)
+{
+    const auto value = Number(args[0]);
+    if (verb == "delay") {
+        if (!value || *value < 0)
+            return Error("delay takes milliseconds");
+        SetReplyDelay(*value);
+        return "ok";
+    }
+    if (!value || *value < 0 || *value > 999)
+        return Error("firmware takes a number 0 to 999");
+    SetFirmwareVersion(*value);
+    return "ok";
+}
+
+std::string Simulator::Status() const
+{
+    std::ostringstream out;
+    const std::string path = SlavePath();
+    out << "pty " << (path.empty() ? "-" : path) << "; slot a " << (HasCard(Slot::A) ? "card" : "empty")
+        << "; slot b " << (HasCard(Slot::Other) ? "card" : "empty") << "; commands " << CommandsReceived();
+    return out.str();
+}
+
 std::string Simulator::Control(const std::string& line)
 {
     std::istringstream in(line);
     std::string verb;
     in >> verb;
-    std::vector<std::string> args;
+    Words args;
     for (std::string word; in >> word;)
-        args.push_back(word);
-    auto arg = [&](size_t i) { return i < args.size() ? args[i] : std::string(); };
-
-    if (verb == "insert" || verb == "remove") {
-        const auto slot = SlotNamed(arg(0));
-        if (!slot)
-            return Error("slot must be a or b");
-        if (verb == "remove") {
-            RemoveCard(*slot);
-            return "ok";
-        }
-        std::string why;
-        return InsertCard(*slot, arg(1), &why) ? "ok" : Error(why.empty() ? "no file given" : why);
-    }
-    if (verb == "firmware") {
-        const auto version = Number(arg(0));
-        if (!version || *version < 0 || *version > 999)
-            return Error("firmware takes a number 0 to 999");
-        SetFirmwareVersion(*version);
-        return "ok";
-    }
-    if (verb == "delay") {
-        const auto ms = Number(arg(0));
-        if (!ms || *ms < 0)
-            return Error("delay takes milliseconds");
-        SetReplyDelay(*ms);
-        return "ok";
-    }
-    if (verb == "clear") {
-        ClearFaults();
-        return "ok";
-    }
-    if (verb == "hangup") {
-        HangUp();
-        return "ok";
-    }
+        args.list.push_back(word);
+    if (verb == "insert" || verb == "remove")
+        return ControlCard(verb, args);
+    if (verb == "firmware" || verb == "delay")
+        return ControlNumber(verb, args);
+    if (const auto fault = ParseFault(verb))
+        return ControlFault(*fault, args);
+    if (verb == "clear")
+        return ClearFaults(), "ok";
+    if (verb == "hangup")
+        return HangUp(), "ok";
     if (verb == "replug") {
         std::string why;
         return Replug(&why) ? "ok " + SlavePath() : Error(why);
     }
-    if (verb == "status") {
-        std::ostringstream out;
-        out << "pty " << (SlavePath().empty() ? "-" : SlavePath()) << "; slot a " << (HasCard(Slot::A) ? "card" : "empty")
-            << "; slot b " << (HasCard(Slot::Other) ? "card" : "empty") << "; commands " << CommandsReceived();
-        return out.str();
-    }
-    if (const auto fault = ParseFault(verb)) {
-        size_t next = 0;
-        uint8_t code = 0;
-        if (*fault == Fault::ReplyCode) {
-            const auto value = Number(arg(next++), 16);
-            if (!value || *value > 0xFF)
-                return Error("code takes a hexadecimal byte");
-            code = static_cast<uint8_t>(*value);
-        }
-        const auto count = FaultCount(arg(next));
-        const auto kind = ParseKind(arg(next + 1).empty() ? "any" : arg(next + 1));
-        if (!count || !kind)
-            return Error("expected [COUNT|on|off] [KIND]");
-        InjectFault(*fault, *count, *kind, code);
-        return "ok";
-    }
+    if (verb == "status")
+        return Status();
     return Error("unknown command \"" + verb + "\"; see --help");
 }
 

@@ -33,6 +33,8 @@ constexpr uint8_t kReplyUnknown = 0xF2;   // command not known
 constexpr uint8_t kReplyBadParam = 0xF4;  // address outside the card windows, bad slot or program type
 constexpr uint8_t kReplyNoCard = 0xF5;    // no card in the slot addressed
 
+struct Words;  // the words of a text command
+
 // The text commands that Simulator::Control understands, one a line.
 const char* ControlHelp();
 
@@ -105,8 +107,14 @@ private:
     void ReplyBlock(const uint8_t* data, size_t length);
     void ReplyMemoryRead(const uint8_t* data);
     void ReplyIdentity();
+    // The stuffed reply frame, with the faults armed for this kind of command applied.
+    std::vector<uint8_t> ReplyFrame(const std::vector<uint8_t>& data, CommandKind kind);
     void ReplyMemData();
     void StopThread();
+    std::string ControlCard(const std::string& verb, const Words& args);
+    std::string ControlFault(Fault fault, const Words& args);
+    std::string ControlNumber(const std::string& verb, const Words& args);
+    std::string Status() const;
     CardSlot& SlotOf(Slot slot) { return slot == Slot::A ? slotA_ : otherSlot_; }
     const CardSlot& SlotOf(Slot slot) const { return slot == Slot::A ? slotA_ : otherSlot_; }
 

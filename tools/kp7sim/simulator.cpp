@@ -186,9 +186,20 @@ void Simulator::SendReply(const std::vector<uint8_t>& data)
     const CommandKind kind = replyKind_;
     if (faults_.Take(Fault::NoReply, kind))
         return;
-    std::vector<uint8_t> body = data;
-    if (faults_.Take(Fault::ReplyCode, kind))
-        body = {faults_.Code()};
+    const bool garbage = faults_.Take(Fault::Garbage, kind);
+    std::vector<uint8_t> wire;
+    if (garbage)
+        wire.assign(std::begin(kGarbage), std::end(kGarbage));
+    const std::vector<uint8_t> frame = ReplyFrame(data, kind);
+    wire.insert(wire.end(), frame.begin(), frame.end());
+    if (const int delay = replyDelayMs_.load(); delay > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    WriteRaw(wire.data(), wire.size());
+}
+
+std::vector<uint8_t> Simulator::ReplyFrame(const std::vector<uint8_t>& data, CommandKind kind)
+{
+    const std::vector<uint8_t> body = faults_.Take(Fault::ReplyCode, kind) ? std::vector<uint8_t>{faults_.Code()} : data;
     uint8_t address = replyAddress_;
     if (faults_.Take(Fault::WrongSequence, kind))
         address ^= vlp::kSequenceBit;
@@ -199,14 +210,7 @@ void Simulator::SendReply(const std::vector<uint8_t>& data)
     frame.push_back(static_cast<uint8_t>(crc >> 8));
     if (faults_.Take(Fault::BadCrc, kind))
         frame[frame.size() - 2] ^= 0x5A;
-    std::vector<uint8_t> wire;
-    if (faults_.Take(Fault::Garbage, kind))
-        wire.assign(std::begin(kGarbage), std::end(kGarbage));
-    const std::vector<uint8_t> stuffed = vlp::StuffFrame(frame.data(), frame.size());
-    wire.insert(wire.end(), stuffed.begin(), stuffed.end());
-    if (const int delay = replyDelayMs_.load(); delay > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-    WriteRaw(wire.data(), wire.size());
+    return vlp::StuffFrame(frame.data(), frame.size());
 }
 
 void Simulator::Serve()
