@@ -8,6 +8,7 @@
 #include "upload/sim_card.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -89,6 +90,25 @@ TEST_F(UploadWindow, FormattedLogCardIsIdentifiedWithNoRecords)
     sim.InsertCard(Slot::A, card.string());
     Tick();
     EXPECT_EQ(Text("lblCardInfo"), "Log Data Card found. Card contains 0 records");
+}
+
+TEST_F(UploadWindow, StatisticsCardIsFormattedAndIdentified)
+{
+    WriteFile(dir / "program/ucd_1298.e23", Bytes(3000, 0x31));
+    station.payloads.ucd_1298 = dir / "program/ucd_1298.e23";
+    const std::filesystem::path card = Insert(Slot::A, {}, "card");
+    Tick();
+    RunAction("bttnFormatForStats");
+    EXPECT_EQ(Text("lblStats"), "Transfer complete");
+    EXPECT_EQ(window->findChild<QComboBox*>(QStringLiteral("cmbValType1"))->currentText(), "TK480");
+    EXPECT_TRUE(window->findChild<QAbstractButton*>(QStringLiteral("bttnFormatForStats"))->isEnabled());
+    ASSERT_EQ(ReadFile(card).size(), 24576u);
+
+    sim.RemoveCard(Slot::A);
+    Tick();
+    sim.InsertCard(Slot::A, card.string());
+    Tick();
+    EXPECT_EQ(Text("lblCardInfo"), "Statistics collection card found. Card contains 0 records");
 }
 
 TEST_F(UploadWindow, UploadOpensTheLogResultsAndRefusesASecondAction)
