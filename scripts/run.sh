@@ -12,7 +12,8 @@ BIN="$BUILD/bin"
 DEMO="$BUILD/demo"
 mkdir -p "$DEMO"
 CARD="$DEMO/slot-a.card"
-[ -e "$CARD" ] || : >"$CARD"   # an empty card file is a blank card
+# A demo audit-log card filled by three validators; delete it to start again (an empty file is a blank card).
+[ -e "$CARD" ] || "$BIN/cardmaker" log --out "$CARD" --records 200 --validators 3 >/dev/null
 PORTS="$DEMO/ports"
 rm -f "$PORTS"
 
