@@ -39,5 +39,47 @@ TEST_F(Cli, PortsListsTheFamiliesAndTheProgrammerPort)
     EXPECT_EQ(run("ports extra"), 2);
 }
 
+TEST_F(Cli, StatusPrintsThePageLabelsAndTheFunctions)
+{
+    insertA(test::logHeader(0x01, 8190, 0, 0, 5));
+    EXPECT_EQ(run("status"), 0) << err;
+    std::string expected = "KP7 detected on port 7\nMemory Card detected on Slot A\n"
+                           "Log Data Card found. Card contains 5 records\n";
+    for (const std::string& caption : functionCaptions(FunctionList::Log))
+        expected += caption + "\n";
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(run("status --port 7"), 0) << err;
+    EXPECT_EQ(out, expected);
+}
+
+TEST_F(Cli, StatusWithoutCardOrProgrammerExitsThree)
+{
+    EXPECT_EQ(run("status"), 3);
+    EXPECT_EQ(out, "KP7 detected on port 7\nInsert a memory card into KP7..\n\n");
+
+    insertA(CardBlock{});
+    insertOther(CardBlock{});
+    EXPECT_EQ(run("status"), 3);
+    EXPECT_EQ(out, "KP7 detected on port 7\nInsert only one Memory card into A\n\n");
+
+    sim.SetFirmwareVersion(102);
+    EXPECT_EQ(run("status"), 3);
+    EXPECT_EQ(out, "Connect a KRV KP7 to a USB port...\n\n\n");
+    EXPECT_NE(err.find("cardwright: KP7 Firmware"), std::string::npos) << err;
+
+    test::WriteFile(dir / "ports", {});
+    EXPECT_EQ(run("status"), 3);
+    EXPECT_EQ(out, "Connect a KRV KP7 to a USB port...\n\n\n");
+}
+
+TEST_F(Cli, StatusRefusesABadPort)
+{
+    EXPECT_EQ(run("status --port 0"), 2);
+    EXPECT_EQ(run("status --port x7"), 2);
+    EXPECT_EQ(run("status extra"), 2);
+    EXPECT_EQ(run("status --help"), 0);
+    EXPECT_NE(out.find("usage: cardwright-cli status"), std::string::npos);
+}
+
 } // namespace
 } // namespace cw
