@@ -154,12 +154,15 @@ TEST_F(Download, KrvImageEndToEndThroughEveryPhase)
 
     std::atomic<bool> watching{true};
     std::vector<int32_t> phases;
+    const auto sample = [&] {
+        int32_t status[3];
+        GetRamDownloadStatus(status);
+        if (phases.empty() || phases.back() != status[2])
+            phases.push_back(status[2]);
+    };
     std::thread watcher([&] {
         while (watching) {
-            int32_t status[3];
-            GetRamDownloadStatus(status);
-            if (phases.empty() || phases.back() != status[2])
-                phases.push_back(status[2]);
+            sample();
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
     });
@@ -168,6 +171,7 @@ TEST_F(Download, KrvImageEndToEndThroughEveryPhase)
     EXPECT_EQ(AwaitEnd(), kDone);
     watching = false;
     watcher.join();
+    sample();  // the watcher may have slept through the last change before it was stopped
 
     const std::vector<int32_t> expected{0x100006, 0x100002, 0x100001, 0x100003, 0x100004, 0x100005, 0x100000};
     EXPECT_EQ(std::vector<int32_t>(phases.end() - std::min(phases.size(), expected.size()), phases.end()), expected);
