@@ -3,8 +3,8 @@
 #include "reports/log_csv.h"
 #include "reports/log_record.h"
 
-#include <algorithm>
-#include <chrono>
+#include "best_time.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -40,19 +40,6 @@ std::vector<std::uint8_t> fullCard()
     return bytes;
 }
 
-template <typename Work>
-double bestMilliseconds(Work work)
-{
-    double best = 1e300;
-    for (int r = 0; r < kRounds; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
-}
-
 } // namespace
 
 int main()
@@ -61,11 +48,11 @@ int main()
     std::vector<std::uint8_t> copy(card.size());
     std::size_t sink = 0;
 
-    const double copyMs = bestMilliseconds([&] {
+    const double copyMs = bestMilliseconds(kRounds, [&] {
         std::memcpy(copy.data(), card.data(), card.size());
         sink += copy[copy.size() / 2];
     });
-    const double decodeMs = bestMilliseconds([&] {
+    const double decodeMs = bestMilliseconds(kRounds, [&] {
         cw::LogRecordSet set;
         set.records.resize(kRecords);
         for (std::size_t i = 0; i < kRecords; ++i)

@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QTreeWidget>
 
-#include <algorithm>
-#include <chrono>
+#include "best_time.h"
+
 #include <cstdio>
 
 namespace {
@@ -35,17 +35,12 @@ cw::LogRecordSet fullSet()
 }
 
 template <typename Work>
-double bestMilliseconds(Work work)
+double bestSettledMilliseconds(Work work)
 {
-    double best = 1e300;
-    for (int round = 0; round < kRounds; ++round) {
-        const auto start = std::chrono::steady_clock::now();
+    return bestMilliseconds(kRounds, [&] {
         work();
         QApplication::processEvents();
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
+    });
 }
 
 } // namespace
@@ -58,12 +53,12 @@ int main(int argc, char** argv)
     cw::LogRecordSet set = fullSet();
     cw::ScriptedPrompts prompts;
 
-    const double window = bestMilliseconds([&] {
+    const double window = bestSettledMilliseconds([&] {
         cw::frmLogResults results(set, prompts, {});
         results.show();
         QApplication::processEvents();
     });
-    const double items = bestMilliseconds([&] {
+    const double items = bestSettledMilliseconds([&] {
         QTreeWidget list;
         list.setColumnCount(static_cast<int>(cw::kLogListColumnCount));
         QList<QTreeWidgetItem*> rows;

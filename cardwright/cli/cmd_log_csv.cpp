@@ -1,7 +1,6 @@
 // cardwright-cli log-csv: the CSV export of the log results window, from a saved raw record file.
-#include "cli/cli_util.h"
 #include "cli/command.h"
-#include "reports/card_log_header.h"
+#include "cli/report_cli.h"
 #include "reports/log_csv.h"
 
 namespace cw::cli {
@@ -17,15 +16,9 @@ int runLogCsv(int argc, char** argv)
 {
     if (const int code = checkArguments(kUsage, argc, argv, 2); code >= 0)
         return code;
-    RawRecordFile file;
-    if (!loadWholeRawFile(kUsage, argv[1], file))
-        return kExitFailed;
     LogRecordSet set;
-    readSensorNames(file.header, set);
-    set.records.resize(file.recordCount());
-    for (std::size_t i = 0; i < set.records.size(); ++i)
-        decodeLogRecord(file.record(i), set.records[i], set);
-    rebuildLogSummary(set);
+    if (!loadLogRecordSet(kUsage, argv[1], set))
+        return kExitFailed;
     return writeOutput(kUsage, argv[2], logCsvText(set)) ? kExitOk : kExitFailed;
 }
 

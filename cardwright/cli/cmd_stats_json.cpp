@@ -1,8 +1,7 @@
 // cardwright-cli stats-json: the statistics dump, from a file of statistics record blocks framed like a
 // raw record file.
-#include "cli/cli_util.h"
 #include "cli/command.h"
-#include "reports/stats_record.h"
+#include "cli/report_cli.h"
 
 namespace cw::cli {
 
@@ -17,13 +16,10 @@ int runStatsJson(int argc, char** argv)
 {
     if (const int code = checkArguments(kUsage, argc, argv, 2); code >= 0)
         return code;
-    RawRecordFile file;
-    if (!loadWholeRawFile(kUsage, argv[1], file))
-        return kExitFailed;
     StatsRecordSet set;
-    set.statsRecords.resize(file.recordCount());
-    for (std::size_t i = 0; i < set.statsRecords.size(); ++i)
-        decodeStatsRecord(file.record(i), set.statsRecords[i]);
+    LogRecordSet sensorNames;
+    if (!loadStatsRecordSet(kUsage, argv[1], set, sensorNames))
+        return kExitFailed;
     return writeOutput(kUsage, argv[2], statsRecordSetToJson(set)) ? kExitOk : kExitFailed;
 }
 

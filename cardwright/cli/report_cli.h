@@ -1,4 +1,4 @@
-// Helpers of the report commands of cardwright-cli (transactions, stats-show): one option with a value
+// Helpers of the report commands of cardwright-cli (log-csv, stats-json, transactions, stats-show): one option with a value
 // beside the file operand, record sets decoded from raw record files, and two-column lists as text.
 #pragma once
 

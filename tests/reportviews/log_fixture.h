@@ -9,7 +9,7 @@
 
 namespace cw::test {
 
-struct RecordSpec {
+struct RecordFields {
     std::uint8_t type = 9;
     std::uint8_t eventCode = 0;
     std::uint32_t serial = 5001;
@@ -17,19 +17,19 @@ struct RecordSpec {
     std::int32_t multiplier = 1;
 };
 
-inline LogRecord makeRecord(const RecordSpec& spec)
+inline LogRecord makeRecord(const RecordFields& fields)
 {
     LogRecord r;
     r.timeIndex = 1000;
-    r.serialNumber = spec.serial;
+    r.serialNumber = fields.serial;
     r.firmware = "TK100-EUR 1.23  ";
-    r.dataset = spec.dataset;
+    r.dataset = fields.dataset;
     r.interfaceName = "SSP  ";
-    r.valueMultiplier = spec.multiplier;
+    r.valueMultiplier = fields.multiplier;
     r.channelValues = {1, 5, 10, 0, 20, 50, 100, 200};
-    r.recordType = spec.type;
-    r.typeName = recordTypeName(spec.type);
-    r.eventCode = spec.eventCode;
+    r.recordType = fields.type;
+    r.typeName = recordTypeName(fields.type);
+    r.eventCode = fields.eventCode;
     r.detail = recordDetail(r);
     return r;
 }
@@ -46,10 +46,10 @@ inline LogRecord blankRecord()
     return r;
 }
 
-inline LogRecordSet makeSet(std::initializer_list<RecordSpec> specs)
+inline LogRecordSet makeSet(std::initializer_list<RecordFields> rows)
 {
     LogRecordSet set;
-    for (const RecordSpec& s : specs)
+    for (const RecordFields& s : rows)
         set.records.push_back(makeRecord(s));
     rebuildLogSummary(set);
     return set;

@@ -9,7 +9,7 @@ namespace cw {
 namespace {
 
 using test::makeSet;
-using test::RecordSpec;
+using test::RecordFields;
 using ::testing::ElementsAre;
 
 // Rows as "text=quantity", "*" marking bold, so a whole list compares in one line.
