@@ -73,6 +73,8 @@ bool WriteFormattedCard(const std::filesystem::path& image, const char* successT
                         Prompts& prompts, ProgressSink& progress)
 {
     if (!TransferDataToDevice(image, vlp, port, prompts, progress)) {
+        if (progress.stopRequested())
+            return false; // stopped by the user, who is leaving the program: nothing more to say
         prompts.message("Error transferring data to KP7 Card", productTitle, Icon::Warning);
         return false;
     }

@@ -104,6 +104,8 @@ void applyPoll(Station& station, const PollObservation& seen)
     const bool other = w.state.otherSlotCard == 1;
     if (slotA && other) {
         setLabel(w, "lblCardInsert", "Insert only one Memory card into A", TextColour::Red);
+        // Whichever card stays, it is read afresh once the slots are right again.
+        w.state.cardIdentified = false;
         return;
     }
     if (slotA && !w.state.cardIdentified)
@@ -115,6 +117,19 @@ void applyPoll(Station& station, const PollObservation& seen)
     if (slotA || other || w.state.workingWithoutCard)
         return;
     noCardLeft(w);
+}
+
+std::optional<std::string> cardActionBlocked(const Wizard& wizard)
+{
+    const WizardState& state = wizard.state;
+    if (state.programmerPort == 0 || wizard.controls.at("lblConnectKP7").text() == connectText)
+        return connectText;
+    if (state.slotACard == 1 && state.otherSlotCard == 0 && state.cardIdentified)
+        return std::nullopt;
+    const std::string status = wizard.controls.at("lblCardInsert").text();
+    if (!status.empty() && (state.slotACard != 1 || state.otherSlotCard != 0))
+        return status;
+    return std::string("The card in the KP7 has not been identified yet. Please wait a moment and try again.");
 }
 
 void applyIdentification(Station& station, const Identification& id)

@@ -30,6 +30,10 @@ void applyPoll(Station& station, const PollObservation& seen);
 // Writes an identification to lblCardInfo, the function list, cardHeader and the counter sets.
 void applyIdentification(Station& station, const Identification& id);
 
+// Why a card action may not run now, or nothing when it may: the polling must see exactly one card,
+// in slot A, and have identified it. The reason is the status text the user sees on page 0.
+std::optional<std::string> cardActionBlocked(const Wizard& wizard);
+
 // The slot flags of a programmer check (the tick's or Prev's).
 void applyCheck(Wizard& wizard, const CheckResult& check);
 

@@ -13,6 +13,8 @@ public:
     virtual void setRange(int minimum, int maximum) = 0;
     virtual void setValue(int value) = 0;
     virtual void setText(const std::string& text) = 0;
+    // A long action asks before each record or block; true ends it there, port closed, nothing saved.
+    virtual bool stopRequested() const { return false; }
 };
 
 class NullProgress : public ProgressSink {

@@ -115,6 +115,28 @@ bool RefuseDamaged(const CardLogHeader& header, uint32_t count, Prompts& prompts
     return true;
 }
 
+// The header block of the card now in the slot; nothing (after a message) when it is not a card of
+// the kind this upload reads.
+std::optional<CardHeaderRead> ReadHeaderAfresh(UploadRequest& request, Vlp& vlp, Prompts& prompts,
+                                               CounterSource expected)
+{
+    const Identification id = Programmer(vlp, prompts, request.port).IdentifyCard(request.cardSlots);
+    if (!id.ok || id.counters != expected) {
+        prompts.message(expected == CounterSource::Log
+                            ? "The card in the KP7 could not be read as a log data card. Nothing was uploaded."
+                            : "The card in the KP7 could not be read as a statistics card. Nothing was uploaded.",
+                        productTitle, Icon::Warning);
+        return std::nullopt;
+    }
+    CardHeaderRead read{parseCardLogHeader(id.cardHeader), id.cardHeader};
+    LogRecordSet names;
+    readSensorNames(id.cardHeader, names);
+    request.header = read.header;
+    request.cardHeader = read.cardHeader;
+    request.sensorNames = names.sensorNames;
+    return read;
+}
+
 RawRecordBuffer EmptyBuffer(uint32_t count)
 {
     return {std::vector<uint8_t>((std::size_t{count} + 1) * kRecordBlockSize, 0), 0};
@@ -132,9 +154,14 @@ void WriteRecordFile(const UploadRequest& request, const RawRecordBuffer& raw, P
 
 } // namespace
 
-LogUpload UploadLogRecords(const UploadRequest& request, Vlp& vlp, Prompts& prompts, ProgressSink& progress)
+LogUpload UploadLogRecords(const UploadRequest& given, Vlp& vlp, Prompts& prompts, ProgressSink& progress)
 {
     LogUpload upload;
+    UploadRequest request = given;
+    const std::optional<CardHeaderRead> card = ReadHeaderAfresh(request, vlp, prompts, CounterSource::Log);
+    if (!card)
+        return upload;
+    upload.card = *card;
     upload.count = uploadRecordCount(request.header);
     if (RefuseDamaged(request.header, upload.count, prompts))
         return upload;
@@ -151,6 +178,11 @@ LogUpload UploadLogRecords(const UploadRequest& request, Vlp& vlp, Prompts& prom
     RecordReader reader(request, vlp, prompts);
     const std::vector<uint32_t> order = UploadOrder(request.header, upload.count);
     for (uint32_t h = 0; h < upload.count; ++h) {
+        if (progress.stopRequested()) {
+            upload.stopped = true;
+            vlp.CloseComm();
+            return upload;
+        }
         progress.setValue(static_cast<int>(h + 1));
         progress.setText(RecordText(h + 1, upload.count));
         const ReadOutcome outcome =
@@ -173,9 +205,14 @@ LogUpload UploadLogRecords(const UploadRequest& request, Vlp& vlp, Prompts& prom
     return upload;
 }
 
-StatsUpload UploadStatsRecords(const UploadRequest& request, Vlp& vlp, Prompts& prompts, ProgressSink& progress)
+StatsUpload UploadStatsRecords(const UploadRequest& given, Vlp& vlp, Prompts& prompts, ProgressSink& progress)
 {
     StatsUpload upload;
+    UploadRequest request = given;
+    const std::optional<CardHeaderRead> card = ReadHeaderAfresh(request, vlp, prompts, CounterSource::Statistics);
+    if (!card)
+        return upload;
+    upload.card = *card;
     if (request.header.recordCount == 0) {
         prompts.message("No Records available to upload", productTitle, Icon::Warning);
         return upload;
@@ -192,6 +229,10 @@ StatsUpload UploadStatsRecords(const UploadRequest& request, Vlp& vlp, Prompts& 
     RecordReader reader(request, vlp, prompts);
     const std::vector<uint32_t> order = UploadOrder(request.header, count);
     for (uint32_t i = 0; i < count; ++i) {
+        if (progress.stopRequested()) {
+            upload.stopped = true;
+            return upload;
+        }
         progress.setValue(static_cast<int>(i + 1));
         progress.setText(RecordText(i + 1, count));
         const ReadOutcome outcome = reader.ReadStatsRecord(order[i], upload.set.statsRecords[i], upload.raw,

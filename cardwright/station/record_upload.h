@@ -32,8 +32,16 @@ struct UploadRequest {
     std::filesystem::path dataFolder;
 };
 
+// The card's own header as the upload read it afresh; it replaces the program-wide one on success.
+struct CardHeaderRead {
+    CardLogHeader header;
+    CardBlock cardHeader{};
+};
+
 struct LogUpload {
     bool ok = false;
+    bool stopped = false; // the user asked to stop; nothing was saved
+    CardHeaderRead card;
     uint32_t count = 0;  // recordCount as the upload recomputed it
     RawRecordBuffer raw; // the records in upload order from byte 0, then one zero block
     LogRecordSet set;    // decoded records (slots stay empty for a packet-log card)
@@ -41,10 +49,17 @@ struct LogUpload {
 
 struct StatsUpload {
     bool ok = false;
+    bool stopped = false;
+    CardHeaderRead card;
     RawRecordBuffer raw;
     StatsRecordSet set;
 };
 
+// Both uploads first read the card's header again and size and order the upload by it, never by the
+// counters in the request (an imported record file replaces those); a card that is not the expected
+// kind any more is refused with a message. A stop request (ProgressSink::stopRequested) ends an upload
+// before the next record, with the port closed and nothing saved.
+//
 // The whole log upload on the port: records read oldest first, each after a SYNC, then "tmpRecords.rec"
 // (header block, records, zero block) written to the data folder. The port stays open from the first
 // record to the last and is closed on every path.

@@ -84,6 +84,10 @@ bool Transfer::sendBlocks(const Bytes& image)
     progress_.setRange(0, blocks - 1);
     progress_.setValue(0);
     for (int i = 0; i < blocks; ++i) {
+        if (progress_.stopRequested()) {
+            vlp_.CloseComm();
+            return false;
+        }
         const uint8_t* block = image.data() + kImageHeaderSize + static_cast<std::size_t>(i) * kTransferBlockSize;
         if (!exchange(DataCommand(block, kTransferBlockSize), "Bad reply to block data ", true))
             return false;

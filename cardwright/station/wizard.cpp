@@ -57,6 +57,7 @@ void Wizard::SelectFunction(int index)
     state.formatInitialisation = false;
     controls["MachineFrame"].visible = false;
     controls["cmbValType1"].visible = false;
+    controls["lblValType"].visible = false; // the chooser's caption goes with it
     applyFunction(controls[indexed(ctl::optionSelect, index)].text());
 }
 

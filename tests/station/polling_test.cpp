@@ -64,9 +64,32 @@ TEST_F(Polling, TheSixStatesOfTheStation)
         EXPECT_EQ(current->wizard.state.cardIdentified, s.identified);
         EXPECT_EQ(current->wizard.state.programmerPort, s.programmer ? port : 0);
         EXPECT_EQ(label("lblCardInfo"), s.identified ? "Log Data Card found. Card contains 5 records" : "");
+        // Card actions run only in the last state, and say why not in the others.
+        EXPECT_EQ(cardActionBlocked(current->wizard),
+                  s.identified ? std::nullopt : std::optional<std::string>(s.programmer && s.answers ? s.insert : connect));
         EXPECT_TRUE(portReleased());
     }
     EXPECT_TRUE(prompts.calls.empty());
+}
+
+// A second card beside an identified one blocks every card action; once the slots are right again the
+// card in slot A is read afresh, so a card swapped in meanwhile is never mistaken for the first.
+TEST_F(Polling, ASecondCardForgetsTheIdentifiedOne)
+{
+    insertA(logHeader(0x01, 8190, 0, 0, 5));
+    tick();
+    ASSERT_EQ(cardActionBlocked(station.wizard), std::nullopt);
+    insertOther(CardBlock{});
+    tick();
+    EXPECT_FALSE(station.wizard.state.cardIdentified);
+    EXPECT_EQ(cardActionBlocked(station.wizard), "Insert only one Memory card into A");
+    sim.RemoveCard(Slot::Other);
+    insertA(logHeader(0x01, 8190, 0, 0, 9));
+    tick();
+    EXPECT_TRUE(station.wizard.state.cardIdentified);
+    EXPECT_EQ(label("lblCardInfo"), "Log Data Card found. Card contains 9 records");
+    EXPECT_EQ(station.cardLogHeader.recordCount, 9u);
+    EXPECT_EQ(cardActionBlocked(station.wizard), std::nullopt);
 }
 
 TEST_F(Polling, IdentificationFillsThePageAndTheSets)

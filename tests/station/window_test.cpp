@@ -6,6 +6,9 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -109,7 +112,7 @@ TEST_F(Window, EveryNamedControlCarriesItsCaption)
     for (const char* name : {"prgFormat", "prgUpload", "prg4", "prg1", "prg3"})
         find<QProgressBar>(name);
     for (const char* name : {"lblupload", "lblStats", "Label1", "lblOptionUpdate", "MachineFrame",
-                             "OptionUpdateFrame", "tvNotes", "lvInterface", "CCTLevelSec"})
+                             "OptionUpdateFrame", "tvNotes", "lv1", "CCTLevelSec"})
         find(name);
     EXPECT_EQ(find<QLineEdit>("txtPin")->maxLength(), 5);
 }
@@ -185,6 +188,90 @@ TEST_F(Window, ASecondCardActionIsRefusedWhileOneRuns)
     QCoreApplication::processEvents();
     EXPECT_EQ(label->text(), "done");
     EXPECT_TRUE(window->polling());
+}
+
+// Controls are looked up among the window's own pages only: a report window parented here that has
+// controls of the same names is never touched, and its going away leaves nothing dangling.
+TEST_F(Window, ControlsAreTheWindowsOwn)
+{
+    auto* report = new QWidget(window.get(), Qt::Window);
+    auto* foreignList = new QTreeWidget(report);
+    foreignList->setObjectName(QStringLiteral("lv1"));
+    auto* foreignLabel = new QLabel(QStringLiteral("report"), report);
+    foreignLabel->setObjectName(QStringLiteral("Label1"));
+
+    QWidget* list = window->control(QStringLiteral("lv1"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_NE(list, foreignList);
+    EXPECT_TRUE(window->page(7)->isAncestorOf(list));
+    station.wizard.controls["Label1"].caption = "page nine";
+    window->mirror();
+    EXPECT_EQ(foreignLabel->text(), "report");
+    EXPECT_EQ(window->control<QLabel>(QStringLiteral("Label1"))->text(), "page nine");
+
+    delete report;
+    station.wizard.controls["Label1"].caption = "again";
+    window->mirror();
+    EXPECT_EQ(window->control<QLabel>(QStringLiteral("Label1"))->text(), "again");
+}
+
+// A label that a card action wrote keeps its text when the window mirrors the model again; only a
+// caption the logic sets replaces it.
+TEST_F(Window, ActionTextSurvivesMirroring)
+{
+    window->mirror();
+    auto* label = find<QLabel>("Label1");
+    label->setText(QStringLiteral("Transfer complete"));
+    station.wizard.NextPage();
+    window->mirror();
+    EXPECT_EQ(label->text(), "Transfer complete");
+    station.wizard.controls["Label1"].caption = "Ready";
+    window->mirror();
+    EXPECT_EQ(label->text(), "Ready");
+}
+
+TEST_F(Window, ValidatorTypeCaptionGoesWithItsChooser)
+{
+    station.wizard.OfferFunctions(functionCaptions(FunctionList::Statistics));
+    window->mirror();
+    click("bttnNav0");
+    click("optionSelect0");
+    EXPECT_TRUE(find("cmbValType1")->isHidden());
+    EXPECT_TRUE(find("lblValType")->isHidden());
+}
+
+// Closing the window while a card action runs asks first: No leaves both running; Yes stops the action
+// at its next step and the program closes down at once.
+TEST_F(Window, CloseDuringACardActionAsksAndStops)
+{
+    std::atomic<int> steps{0};
+    std::atomic<bool> stopped{false};
+    ASSERT_TRUE(window->runCardAction(
+        [&](JobContext& job) -> Finish {
+            while (!job.progress.stopRequested() && steps < 2000) {
+                ++steps;
+                QThread::msleep(5);
+            }
+            stopped = job.progress.stopRequested();
+            return {};
+        },
+        find<QProgressBar>("prgUpload"), find<QLabel>("lblupload")));
+    QSignalSpy done(window.get(), &frmCardOptions::shutDownDone);
+    prompts.answers.push_back(Answer::No);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_TRUE(worker.actionRunning());
+    ASSERT_EQ(prompts.messages(), std::vector<std::string>{"A card action is running. Stop it and quit?"});
+    EXPECT_EQ(prompts.calls[0].buttons, Buttons::YesNo);
+
+    prompts.answers.push_back(Answer::Yes);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(window->close());
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_TRUE(stopped);
+    EXPECT_LT(steps, 2000);
+    EXPECT_EQ(done.count(), 1);
 }
 
 } // namespace

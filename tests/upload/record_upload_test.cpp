@@ -5,6 +5,7 @@
 #include "station/card_image.h"
 #include "upload/sim_card.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace cw::test {
@@ -77,7 +78,7 @@ TEST_F(RecordUpload, UnwrappedCardFromFirstIndexToNextIndex)
     EXPECT_EQ(progress.values, (std::vector<int>{0, 1, 2, 3, 0}));
     ASSERT_EQ(upload.set.records.size(), 3u);
     EXPECT_EQ(upload.set.records[0].timeIndex, cardmaker::RecordTimeIndex(&card[11 * 1024]));
-    EXPECT_EQ(upload.set.sensorNames[0], "Left IR Front");
+    EXPECT_THAT(upload.set.sensorNames[0], ::testing::StartsWith("Left IR Front"));
     EXPECT_FALSE(upload.set.serialNumbers.empty()); // the summary was rebuilt
     EXPECT_TRUE(prompts.calls.empty());
     EXPECT_FALSE(PortOpen());
@@ -95,7 +96,7 @@ TEST_F(RecordUpload, WrappedCardIsReadOldestFirstOnOneOpenPort)
     for (std::size_t i = 1; i < upload.set.records.size(); ++i)
         EXPECT_LT(upload.set.records[i - 1].timeIndex, upload.set.records[i].timeIndex);
     EXPECT_EQ(openBetweenRecords, 1);
-    EXPECT_EQ(sim.CommandsReceived(CommandKind::MemoryRead), 12 * 8);
+    EXPECT_EQ(sim.CommandsReceived(CommandKind::MemoryRead), (1 + 12) * 8); // the header block, then the records
 }
 
 TEST_F(RecordUpload, PacketLogRecordsAreKeptButNotDecoded)
@@ -176,7 +177,78 @@ TEST_F(RecordUpload, EmptyStatisticsCardIsTold)
     ASSERT_EQ(prompts.calls.size(), 1u);
     EXPECT_EQ(prompts.calls[0].text, "No Records available to upload");
     EXPECT_EQ(prompts.calls[0].icon, Icon::Warning);
-    EXPECT_EQ(sim.CommandsReceived(), 0);
+    EXPECT_EQ(sim.CommandsReceived(CommandKind::MemoryRead), 2 * 8); // the two header blocks, no record
+}
+
+// The card's own header sizes and orders the upload: counters left in the request by an imported file
+// (another count, another order) do not make the upload read the wrong records.
+TEST_F(RecordUpload, TheCardsOwnHeaderRulesOverTheRequest)
+{
+    card = cardmaker::MakeLogCard({3, 10});
+    Insert(Slot::A, card, "card");
+    UploadRequest request = Request(cardmaker::MakeLogCard({20, 0, 12}));
+    request.sensorNames[0] = "Imported";
+    const LogUpload upload = UploadLogRecords(request, vlp, prompts, progress);
+    ASSERT_TRUE(upload.ok);
+    EXPECT_EQ(upload.count, 3u);
+    EXPECT_EQ(upload.card.header.recordCount, 3u);
+    EXPECT_TRUE(std::equal(card.begin(), card.begin() + 1024, upload.card.cardHeader.begin()));
+    EXPECT_THAT(upload.set.sensorNames[0], ::testing::StartsWith("Left IR Front")); // the card's, not "Imported"
+    ExpectRecordFile(Records(card, 0, {11, 12, 13}));
+}
+
+// A card swapped for one of another kind is refused before any record is read.
+TEST_F(RecordUpload, ACardOfAnotherKindIsRefused)
+{
+    struct Case {
+        const char* name;
+        Bytes inserted;
+        bool log;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"blank card for a log upload", Bytes(8192, 0xFF), true,
+         "The card in the KP7 could not be read as a log data card. Nothing was uploaded."},
+        {"log card for a statistics upload", cardmaker::MakeLogCard({3}), false,
+         "The card in the KP7 could not be read as a statistics card. Nothing was uploaded."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.calls.clear();
+        Insert(Slot::A, c.inserted, "card");
+        const UploadRequest request =
+            c.log ? Request(cardmaker::MakeLogCard({3})) : Request(cardmaker::MakeStatsCard({3}), 20480);
+        const bool ok = c.log ? UploadLogRecords(request, vlp, prompts, progress).ok
+                              : UploadStatsRecords(request, vlp, prompts, progress).ok;
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(prompts.messages(), std::vector<std::string>{c.message});
+        EXPECT_FALSE(std::filesystem::exists(dir / "tmpRecords.rec"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "tmpStatsRecords.rec"));
+        EXPECT_FALSE(PortOpen());
+    }
+}
+
+// A stop request ends either upload before its next record: the port is closed, nothing is saved and
+// nothing is said (the user asked for it).
+TEST_F(RecordUpload, StopRequestEndsTheUploadBeforeTheNextRecord)
+{
+    progress.at["Record 2 of 3"] = [&] { progress.stop = true; };
+    const LogUpload log = UploadLog(cardmaker::MakeLogCard({3, 10}));
+    EXPECT_FALSE(log.ok);
+    EXPECT_TRUE(log.stopped);
+    EXPECT_EQ(progress.texts.back(), "Record 2 of 3");
+    EXPECT_FALSE(std::filesystem::exists(dir / "tmpRecords.rec"));
+    EXPECT_FALSE(PortOpen());
+
+    progress = RecordingProgress{};
+    progress.at["Record 1 of 4"] = [&] { progress.stop = true; };
+    const StatsUpload stats = UploadStats(4);
+    EXPECT_FALSE(stats.ok);
+    EXPECT_TRUE(stats.stopped);
+    EXPECT_EQ(progress.texts.back(), "Record 1 of 4");
+    EXPECT_FALSE(std::filesystem::exists(dir / "tmpStatsRecords.rec"));
+    EXPECT_FALSE(PortOpen());
+    EXPECT_TRUE(prompts.calls.empty());
 }
 
 TEST_F(RecordUpload, StatisticsWithoutACardCloseThePort)

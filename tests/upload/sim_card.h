@@ -24,6 +24,7 @@ public:
     std::vector<int> values;
     int minimum = -1, maximum = -1;
     bool shown = false;
+    bool stop = false; // answered to stopRequested
     std::map<std::string, std::function<void()>> at; // run when the label reads this text
 
     void show() override { shown = true; }
@@ -39,6 +40,7 @@ public:
         if (auto it = at.find(text); it != at.end())
             it->second();
     }
+    bool stopRequested() const override { return stop; }
 };
 
 class SimCard : public ::testing::Test {

@@ -66,6 +66,18 @@ TEST_F(CardTransfer, ProgressCountsBlocksFromZero)
     EXPECT_EQ(progress.values.back(), 0);
 }
 
+// A stop request ends the transfer before the next block, without a message, with the port closed.
+TEST_F(CardTransfer, StopRequestEndsTheTransferBeforeTheNextBlock)
+{
+    Insert(Slot::A, {}, "card");
+    progress.at["Block 5 of 64"] = [&] { progress.stop = true; };
+    EXPECT_FALSE(Run(LogImageFile(false)));
+    EXPECT_EQ(sim.CommandsReceived(CommandKind::Block), 6);
+    EXPECT_EQ(progress.texts.back(), "Block 5 of 64");
+    EXPECT_TRUE(prompts.calls.empty());
+    EXPECT_FALSE(PortOpen());
+}
+
 TEST_F(CardTransfer, BadBlockReplyStopsWithItsStatusAndClosesThePort)
 {
     Insert(Slot::A, {}, "card");

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,7 @@ protected:
     }
     int CurrentPage() { return window->findChild<QTabWidget*>(QStringLiteral("SSTab1"))->currentIndex(); }
 
+    Bytes card;
     Station station;
     ProgrammerWorker worker{vlp, prompts};
     std::unique_ptr<frmCardOptions> window;
@@ -152,6 +154,68 @@ TEST_F(UploadWindow, ImportShowsTheSavedLogWithoutACard)
     EXPECT_TRUE(window->findChild<QAbstractButton*>(QStringLiteral("bttnNav0"))->isEnabled());
     EXPECT_EQ(station.logRecordSet.records.size(), 4u);
     EXPECT_NE(window->findChild<frmLogResults*>(), nullptr);
+}
+
+// After an import has replaced the program-wide counters (and its results window, which has a list
+// named like page 7's, was opened and closed), an upload reads the inserted card by its own header and
+// empties page 7's interface list; the next tick finds nothing dangling.
+TEST_F(UploadWindow, UploadAfterAnImportReadsTheCardItself)
+{
+    card = cardmaker::MakeLogCard({3, 10});
+    Insert(Slot::A, card, "card");
+    Tick();
+    ASSERT_EQ(Text("lblCardInfo"), "Log Data Card found. Card contains 3 records");
+    auto* interfaces = window->control<QTreeWidget>(QStringLiteral("lv1"));
+    ASSERT_NE(interfaces, nullptr);
+    new QTreeWidgetItem(interfaces, QStringList{QStringLiteral("1"), QStringLiteral("ccTalk")});
+
+    Bytes saved = cardmaker::MakeLogCard({4});
+    saved.resize(6 * 1024, 0);
+    WriteFile(dir / "saved.nrc", saved);
+    prompts.paths.push_back((dir / "saved.nrc").string());
+    Click("bttnOpenExisting");
+    ASSERT_EQ(station.cardLogHeader.recordCount, 4u);
+    auto* imported = window->findChild<frmLogResults*>();
+    ASSERT_NE(imported, nullptr);
+    EXPECT_EQ(window->control(QStringLiteral("lv1")), interfaces);
+    imported->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    RunAction("bttnUpload");
+    EXPECT_EQ(station.logRecordSet.records.size(), 3u);
+    EXPECT_EQ(station.cardLogHeader.recordCount, 3u);
+    const Bytes file = ReadFile(station.dataFolder / "tmpRecords.rec");
+    ASSERT_EQ(file.size(), 5u * 1024u);
+    EXPECT_TRUE(std::equal(card.begin(), card.begin() + 1024, file.begin()));
+    EXPECT_TRUE(std::equal(card.begin() + 11 * 1024, card.begin() + 14 * 1024, file.begin() + 1024));
+    EXPECT_EQ(interfaces->topLevelItemCount(), 0);
+    Tick();
+}
+
+// With a second card beside the identified one, every card action is refused with the status text
+// and no byte goes to either card; with the slots right again the card is identified afresh.
+TEST_F(UploadWindow, CardActionsWaitForOneIdentifiedCard)
+{
+    const std::filesystem::path first = Insert(Slot::A, {}, "card-a");
+    Tick();
+    ASSERT_EQ(Text("lblCardInfo"), "Blank Card Found");
+    const std::filesystem::path second = Insert(Slot::Other, {}, "card-b");
+    Tick();
+    for (const char* action : {"bttnFormatLog", "bttnFormatForStats", "bttnUpload", "bttnUploadStats"}) {
+        SCOPED_TRACE(action);
+        prompts.calls.clear();
+        Click(action);
+        EXPECT_EQ(prompts.messages(), std::vector<std::string>{"Insert only one Memory card into A"});
+        EXPECT_FALSE(worker.actionRunning());
+    }
+    EXPECT_EQ(sim.CommandsReceived(kp7sim::CommandKind::Block), 0);
+    EXPECT_TRUE(ReadFile(first).empty());
+    EXPECT_TRUE(ReadFile(second).empty());
+
+    sim.RemoveCard(Slot::Other);
+    Insert(Slot::A, cardmaker::MakeLogCard({2}), "card-c");
+    Tick();
+    EXPECT_EQ(Text("lblCardInfo"), "Log Data Card found. Card contains 2 records");
 }
 
 } // namespace

@@ -14,4 +14,8 @@ void installUploadActions(frmCardOptions& window);
 // Whether a card action is running; the window then refuses another one, with the reason told.
 bool refuseWhileBusy(frmCardOptions& window);
 
+// Whether the KP7 holds anything but one identified card in slot A; the window then refuses the card
+// action, with the status text as the reason, so an image never goes to a card nobody looked at.
+bool refuseWithoutCard(frmCardOptions& window);
+
 } // namespace cw

@@ -17,7 +17,7 @@ namespace {
 template <typename Widget>
 Widget* find(frmCardOptions& window, const char* name)
 {
-    return window.findChild<Widget*>(QString::fromLatin1(name));
+    return window.control<Widget>(QString::fromLatin1(name));
 }
 
 ImageTarget imageTarget(Station& station)
@@ -48,7 +48,7 @@ Job writeCardJob(frmCardOptions& window, std::filesystem::path image, const char
 void FormatCard(frmCardOptions& window)
 {
     Station& station = window.station();
-    if (refuseWhileBusy(window) || !station.requireDataFolder(window.prompts()))
+    if (refuseWhileBusy(window) || refuseWithoutCard(window) || !station.requireDataFolder(window.prompts()))
         return;
     const WizardState& state = station.wizard.state;
     const FormatRequest request{state.formatLogData, state.formatInitialisation, state.formatPacketLog,
@@ -73,7 +73,7 @@ PinCheck pinCheck(frmCardOptions& window)
 void FormatStatsCard(frmCardOptions& window)
 {
     Station& station = window.station();
-    if (refuseWhileBusy(window) || !station.requireDataFolder(window.prompts()))
+    if (refuseWhileBusy(window) || refuseWithoutCard(window) || !station.requireDataFolder(window.prompts()))
         return;
     if (auto* type = find<QComboBox>(window, "cmbValType1"))
         type->setCurrentText(QStringLiteral("TK480"));

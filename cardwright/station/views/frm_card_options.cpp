@@ -76,6 +76,7 @@ frmCardOptions::frmCardOptions(Station& station, ProgrammerWorker& worker, Promp
     setWindowTitle(QString::fromStdString(windowCaption()));
     setFixedSize(ui::twips(windowWidth), ui::twips(windowHeight));
     buildWindow();
+    registerControls(this);
     connectWizard();
     timer_.setObjectName(QStringLiteral("Timer1"));
     timer_.setInterval(pollInterval);
@@ -111,14 +112,14 @@ void frmCardOptions::buildWindow()
 void frmCardOptions::connectWizard()
 {
     for (int i = 0; i < functionButtonCount; ++i) {
-        auto* option = findChild<QAbstractButton*>(QString::fromStdString(indexed(ctl::optionSelect, i)));
+        auto* option = control<QAbstractButton>(QString::fromStdString(indexed(ctl::optionSelect, i)));
         connect(option, &QAbstractButton::clicked, this, [this, i] {
             station_.wizard.SelectFunction(i);
             mirror();
         });
     }
     for (int i = 0; i < 3; ++i) {
-        auto* option = findChild<QAbstractButton*>(QString::fromStdString(indexed(ctl::optSdUpdate, i)));
+        auto* option = control<QAbstractButton>(QString::fromStdString(indexed(ctl::optSdUpdate, i)));
         connect(option, &QAbstractButton::clicked, this, [this, i] {
             station_.wizard.ChooseSdUpdate(i);
             mirror();
@@ -131,24 +132,41 @@ QWidget* frmCardOptions::page(int index) const
     return tabs_->widget(index);
 }
 
-QWidget* frmCardOptions::named(const std::string& name)
+// Windows opened later with this one as their parent (report windows) are not part of it: the walk
+// stops at every child that is a window of its own.
+void frmCardOptions::registerControls(QWidget* root)
 {
-    const QString key = QString::fromStdString(name);
-    auto it = widgets_.find(key);
-    if (it == widgets_.end())
-        it = widgets_.insert(key, findChild<QWidget*>(key));
-    return it.value();
+    for (QObject* child : root->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (!widget || widget->isWindow())
+            continue;
+        if (!widget->objectName().isEmpty() && !controls_.contains(widget->objectName()))
+            controls_.insert(widget->objectName(), widget);
+        registerControls(widget);
+    }
 }
 
-void frmCardOptions::applyControl(QWidget* widget, const Control& control)
+QWidget* frmCardOptions::control(const QString& name) const
 {
-    widget->setHidden(!control.visible);
-    widget->setEnabled(control.enabled);
-    if (control.caption)
+    QWidget* widget = controls_.value(name);
+    if (!widget)
+        qCritical("frmCardOptions has no control named \"%s\"", qPrintable(name));
+    return widget;
+}
+
+// Only what changed in the model since the last mirror is applied, so a label that a card action wrote
+// (progress text, "Transfer complete") keeps its text until the logic itself sets a caption.
+void frmCardOptions::applyControl(QWidget* widget, const Control& control, const Control* before)
+{
+    if (!before || before->visible != control.visible)
+        widget->setHidden(!control.visible);
+    if (!before || before->enabled != control.enabled)
+        widget->setEnabled(control.enabled);
+    if (control.caption && (!before || before->caption != control.caption))
         setCaption(widget, QString::fromStdString(*control.caption));
     if (auto* button = qobject_cast<QAbstractButton*>(widget); button && control.checked)
         setChecked(button, *control.checked);
-    if (qobject_cast<QLabel*>(widget)) {
+    if (qobject_cast<QLabel*>(widget) && (!before || before->colour != control.colour)) {
         QPalette palette = widget->palette();
         palette.setColor(QPalette::WindowText, colourOf(control.colour, QWidget::palette()));
         widget->setPalette(palette);
@@ -157,9 +175,13 @@ void frmCardOptions::applyControl(QWidget* widget, const Control& control)
 
 void frmCardOptions::mirror()
 {
-    for (const auto& [name, control] : station_.wizard.controls.all()) {
-        if (QWidget* widget = named(name))
-            applyControl(widget, control);
+    for (const auto& [name, state] : station_.wizard.controls.all()) {
+        QWidget* widget = control(QString::fromStdString(name));
+        if (!widget)
+            continue;
+        auto seen = mirrored_.find(name);
+        applyControl(widget, state, seen == mirrored_.end() ? nullptr : &seen->second);
+        mirrored_[name] = state;
     }
     tabs_->setCurrentIndex(station_.wizard.currentPage());
     emit mirrored();
@@ -190,7 +212,7 @@ void frmCardOptions::prevClicked()
 
 void frmCardOptions::setAction(const QString& buttonName, std::function<void()> handler)
 {
-    auto* button = findChild<QAbstractButton*>(buttonName);
+    auto* button = control<QAbstractButton>(buttonName);
     if (!button)
         return;
     const bool connected = actions_.contains(buttonName);
@@ -270,8 +292,18 @@ void frmCardOptions::ShutDown()
     emit shutDownDone();
 }
 
+// A card action in progress is stopped at its next record or block, on the user's word, before the port
+// is closed; otherwise the window stays open and the action goes on.
 void frmCardOptions::closeEvent(QCloseEvent* event)
 {
+    if (!shutDown_ && worker_.actionRunning()) {
+        if (prompts_.message("A card action is running. Stop it and quit?", productTitle, Icon::Question,
+                             Buttons::YesNo) != Answer::Yes) {
+            event->ignore();
+            return;
+        }
+        worker_.requestStop();
+    }
     ShutDown();
     event->accept();
 }

@@ -27,6 +27,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 class QTabWidget;
@@ -48,6 +49,16 @@ public:
     Prompts& prompts() { return prompts_; }
     ProgrammerWorker& worker() { return worker_; }
     QWidget* page(int index) const;
+
+    // A control of this window's own pages and frame, by objectName. Other windows (report windows
+    // parented here) are never searched. An unknown name is a programming fault: it is reported with
+    // qCritical (fatal under QT_FATAL_CRITICALS, as in the tests) and gives nullptr.
+    QWidget* control(const QString& name) const;
+    template <class Widget>
+    Widget* control(const QString& name) const
+    {
+        return qobject_cast<Widget*>(control(name));
+    }
 
     void setAction(const QString& buttonName, std::function<void()> handler);
     bool runCardAction(Job job, QProgressBar* bar, QLabel* label, bool keepPolling = false);
@@ -77,8 +88,8 @@ private:
     void connectWizard();
     void nextClicked();
     void prevClicked();
-    void applyControl(QWidget* widget, const Control& control);
-    QWidget* named(const std::string& name);
+    void registerControls(QWidget* root);
+    void applyControl(QWidget* widget, const Control& control, const Control* before);
 
     Station& station_;
     ProgrammerWorker& worker_;
@@ -86,7 +97,8 @@ private:
     PortSource ports_;
     QTabWidget* tabs_ = nullptr;
     QTimer timer_;
-    QHash<QString, QWidget*> widgets_;
+    QHash<QString, QWidget*> controls_;         // filled once, when the window is built
+    std::map<std::string, Control> mirrored_;   // the model as last mirrored, so unchanged state is left alone
     QHash<QString, std::function<void()>> actions_;
     bool shutDown_ = false;
 };

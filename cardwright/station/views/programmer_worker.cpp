@@ -65,8 +65,15 @@ bool ProgrammerWorker::postAction(Job job, QProgressBar* bar, QLabel* label)
 {
     if (actionRunning_)
         return false;
-    enqueue(std::move(job), new WidgetProgress(bar, label), true);
+    stop_ = std::make_shared<std::atomic<bool>>(false);
+    enqueue(std::move(job), new WidgetProgress(bar, label, stop_), true);
     return true;
+}
+
+void ProgrammerWorker::requestStop()
+{
+    if (actionRunning_ && stop_)
+        stop_->store(true, std::memory_order_release);
 }
 
 void ProgrammerWorker::runAndWait(const std::function<void(Vlp&)>& fn)

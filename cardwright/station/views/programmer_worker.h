@@ -15,7 +15,9 @@
 #include <QPointer>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QProgressBar;
@@ -47,6 +49,8 @@ public:
     void post(Job job);
     // A card action driving bar and label; false while another card action runs.
     bool postAction(Job job, QProgressBar* bar, QLabel* label);
+    // Asks the running card action to stop before its next record or block (its progress sink says so).
+    void requestStop();
 
     // Runs fn on the worker after the jobs before it, waiting for it while the window keeps serving
     // the prompts of those jobs. Used when the program closes.
@@ -64,6 +68,7 @@ private:
     QObject* context_; // lives on the worker thread; jobs are queued to it
     int pending_ = 0;
     bool actionRunning_ = false;
+    std::shared_ptr<std::atomic<bool>> stop_; // the running action's stop request
 };
 
 } // namespace cw

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -23,7 +24,7 @@ namespace {
 template <typename Widget>
 Widget* find(frmCardOptions& window, const QString& name)
 {
-    return window.findChild<Widget*>(name);
+    return window.control<Widget>(name);
 }
 
 UploadRequest uploadRequest(Station& station)
@@ -37,6 +38,13 @@ UploadRequest uploadRequest(Station& station)
     request.sensorNames = station.logRecordSet.sensorNames;
     request.dataFolder = station.dataFolder;
     return request;
+}
+
+// Page 7's interface list starts empty again after an upload.
+void clearInterfaceList(frmCardOptions& window)
+{
+    if (auto* interfaces = find<QTreeWidget>(window, QStringLiteral("lv1")))
+        interfaces->clear();
 }
 
 // "VLP data" 1, "CCT data" 2, "MDB data" 3, anything else 4.
@@ -71,6 +79,8 @@ void finishLogUpload(frmCardOptions& window, LogUpload& upload)
     station.wizard.controls["bttnUpload"].enabled = true;
     if (!upload.ok)
         return;
+    station.cardLogHeader = upload.card.header;
+    station.wizard.state.cardHeader = upload.card.cardHeader;
     station.logRawRecords = std::move(upload.raw);
     const std::filesystem::path recordFile = station.dataFolder / kRecordFileName;
     if (station.cardLogHeader.isPacketLog) {
@@ -84,12 +94,12 @@ void finishLogUpload(frmCardOptions& window, LogUpload& upload)
 void UploadLogRecords(frmCardOptions& window)
 {
     Station& station = window.station();
-    if (refuseWhileBusy(window) || !station.requireDataFolder(window.prompts()))
+    if (refuseWhileBusy(window) || refuseWithoutCard(window) || !station.requireDataFolder(window.prompts()))
         return;
     station.wizard.controls["bttnUpload"].enabled = false;
     station.wizard.state.DisplayType = displayType(window);
-    station.wizard.controls["lv1"].caption = std::string(); // page 7's interface list starts empty again
     window.mirror();
+    clearInterfaceList(window);
     const UploadRequest request = uploadRequest(station);
     window.runCardAction(
         [&window, request](JobContext& context) -> Finish {
@@ -106,6 +116,8 @@ void finishStatsUpload(frmCardOptions& window, StatsUpload& upload)
     station.wizard.controls["bttnUploadStats"].enabled = true;
     if (!upload.ok)
         return;
+    station.cardLogHeader = upload.card.header;
+    station.wizard.state.cardHeader = upload.card.cardHeader;
     station.statsRawRecords = std::move(upload.raw);
     station.statsRecordSet = std::move(upload.set);
     window.mirror();
@@ -118,10 +130,11 @@ void finishStatsUpload(frmCardOptions& window, StatsUpload& upload)
 void UploadStatsRecords(frmCardOptions& window)
 {
     Station& station = window.station();
-    if (refuseWhileBusy(window) || !station.requireDataFolder(window.prompts()))
+    if (refuseWhileBusy(window) || refuseWithoutCard(window) || !station.requireDataFolder(window.prompts()))
         return;
     station.wizard.controls["bttnUploadStats"].enabled = false;
     window.mirror();
+    clearInterfaceList(window);
     const UploadRequest request = uploadRequest(station);
     window.runCardAction(
         [&window, request](JobContext& context) -> Finish {

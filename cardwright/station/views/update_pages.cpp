@@ -91,7 +91,7 @@ void buildInterfacePage(QWidget* page)
 {
     place<QCheckBox>(page, QStringLiteral("chkKeepInterface"), twipsRect(margin, 200, 2000, 330),
                      QStringLiteral("No Change"));
-    auto* list = place<QTreeWidget>(page, QStringLiteral("lvInterface"), twipsRect(margin, 650, 3000, 4900));
+    auto* list = place<QTreeWidget>(page, QStringLiteral("lv1"), twipsRect(margin, 650, 3000, 4900));
     list->setRootIsDecorated(false);
     list->setHeaderLabels({QStringLiteral("Interface"), QStringLiteral("Interface Name")});
     list->setColumnWidth(0, ui::twips(900));
