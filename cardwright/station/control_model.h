@@ -1,6 +1,7 @@
 // The state of the window's controls as the wizard and the polling see it. The window mirrors it onto
 // its widgets by objectName, so every rule about "show", "enable" and "caption" stays testable without Qt.
-// Control arrays use the array name followed by the index ("optionSelect3", "bttnNav0").
+// Control arrays use the array name followed by the index ("optionSelect3", "bttnNav0"). Only the names
+// declared in station/controls.h exist; any other name throws std::invalid_argument.
 #pragma once
 
 #include <map>
@@ -24,8 +25,9 @@ struct Control {
 
 class ControlModel {
 public:
-    // Creates the control on first use with the defaults above.
-    Control& operator[](const std::string& name) { return controls_[name]; }
+    // Creates a declared control on first use with the defaults above.
+    Control& operator[](const std::string& name);
+    // A declared control the logic never touched reads as the defaults.
     const Control& at(const std::string& name) const;
     bool has(const std::string& name) const { return controls_.count(name) != 0; }
     const std::map<std::string, Control>& all() const { return controls_; }

@@ -27,31 +27,14 @@ void clearFunctionButtons(Wizard& wizard)
 void firstSightOfCard(Station& station, const PollObservation& seen)
 {
     Wizard& w = station.wizard;
-    w.controls["bttnLoadDataset"].enabled = true;
-    setLabel(w, "lblCardInsert", "Memory Card detected on Slot A", TextColour::Black);
-    if (w.state.updateSetLoaded) {
-        w.controls["bttnUpdateCard"].enabled = true;
-        if (w.currentPage() < w.state.lastPage)
-            w.setNext(true);
-    }
+    w.CardInserted();
+    setLabel(w, ctl::lblCardInsert, "Memory Card detected on Slot A", TextColour::Black);
     w.state.cardIdentified = true;
     if (seen.identification) {
         applyIdentification(station, *seen.identification);
         // A card that could not be identified is tried again on the next tick.
         w.state.cardIdentified = seen.identification->ok;
     }
-}
-
-void noCardLeft(Wizard& w)
-{
-    setLabel(w, "lblCardInfo", "");
-    setLabel(w, "lblCardInsert", "Insert a memory card into KP7..", TextColour::Red);
-    w.controls["bttnLoadDataset"].enabled = false;
-    w.controls["bttnUpdateCard"].enabled = false;
-    w.setPrev(false);
-    w.setNext(false);
-    w.setCurrentPage(0);
-    w.state.cardIdentified = false;
 }
 
 } // namespace
@@ -89,21 +72,21 @@ void applyPoll(Station& station, const PollObservation& seen)
     Wizard& w = station.wizard;
     w.state.programmerPort = static_cast<int16_t>(seen.port);
     if (seen.port == 0) {
-        setLabel(w, "lblConnectKP7", connectText);
+        setLabel(w, ctl::lblConnectKP7, connectText);
         return;
     }
     if (!seen.check.ok) {
-        setLabel(w, "lblCardInsert", "");
-        setLabel(w, "lblConnectKP7", connectText);
+        setLabel(w, ctl::lblCardInsert, "");
+        setLabel(w, ctl::lblConnectKP7, connectText);
         w.state.cardIdentified = false;
         return;
     }
     applyCheck(w, seen.check);
-    setLabel(w, "lblConnectKP7", "KP7 detected on port " + std::to_string(seen.port));
+    setLabel(w, ctl::lblConnectKP7, "KP7 detected on port " + std::to_string(seen.port));
     const bool slotA = w.state.slotACard == 1;
     const bool other = w.state.otherSlotCard == 1;
     if (slotA && other) {
-        setLabel(w, "lblCardInsert", "Insert only one Memory card into A", TextColour::Red);
+        setLabel(w, ctl::lblCardInsert, "Insert only one Memory card into A", TextColour::Red);
         // Whichever card stays, it is read afresh once the slots are right again.
         w.state.cardIdentified = false;
         return;
@@ -111,22 +94,22 @@ void applyPoll(Station& station, const PollObservation& seen)
     if (slotA && !w.state.cardIdentified)
         firstSightOfCard(station, seen);
     if (!slotA && other && !w.state.cardIdentified) {
-        w.controls["bttnLoadDataset"].enabled = true;
-        setLabel(w, "lblCardInsert", "Please insert card into slot A", TextColour::Red);
+        w.controls[ctl::bttnLoadDataset].enabled = true;
+        setLabel(w, ctl::lblCardInsert, "Please insert card into slot A", TextColour::Red);
     }
     if (slotA || other || w.state.workingWithoutCard)
         return;
-    noCardLeft(w);
+    w.CardRemoved();
 }
 
 std::optional<std::string> cardActionBlocked(const Wizard& wizard)
 {
     const WizardState& state = wizard.state;
-    if (state.programmerPort == 0 || wizard.controls.at("lblConnectKP7").text() == connectText)
+    if (state.programmerPort == 0 || wizard.controls.at(ctl::lblConnectKP7).text() == connectText)
         return connectText;
     if (state.slotACard == 1 && state.otherSlotCard == 0 && state.cardIdentified)
         return std::nullopt;
-    const std::string status = wizard.controls.at("lblCardInsert").text();
+    const std::string status = wizard.controls.at(ctl::lblCardInsert).text();
     if (!status.empty() && (state.slotACard != 1 || state.otherSlotCard != 0))
         return status;
     return std::string("The card in the KP7 has not been identified yet. Please wait a moment and try again.");
@@ -138,7 +121,7 @@ void applyIdentification(Station& station, const Identification& id)
     if (!id.ok && !id.label)
         return; // the port or the SYNC failed before the card was read: nothing changes
     if (id.label)
-        setLabel(w, "lblCardInfo", *id.label);
+        setLabel(w, ctl::lblCardInfo, *id.label);
     clearFunctionButtons(w);
     if (!id.ok)
         return;
@@ -151,7 +134,7 @@ void applyIdentification(Station& station, const Identification& id)
         const HeaderRead read =
             ReadCardHeader(id.cardHeader, station.cardLogHeader, station.logRecordSet, raw);
         if (read.enableUpload)
-            w.controls["bttnUpload"].enabled = true;
+            w.controls[ctl::bttnUpload].enabled = true;
     }
     w.OfferFunctions(id.functions);
 }

@@ -4,8 +4,6 @@ namespace cw {
 
 namespace {
 
-const std::string optionUpdateFrame = "OptionUpdateFrame";
-
 } // namespace
 
 Wizard::Wizard()
@@ -13,16 +11,16 @@ Wizard::Wizard()
     visible_.fill(true);
     setNext(false);
     setPrev(false);
-    controls["lblFormat"].visible = false;
-    controls["txtPin"].visible = false;
-    for (const char* label : {"lblCardInfo", "lblConnectKP7", "lblCardInsert", "Label1"})
-        controls[label].caption = "";
+    controls[ctl::lblFormat].visible = false;
+    controls[ctl::txtPin].visible = false;
+    for (const std::string* label : {&ctl::lblCardInfo, &ctl::lblConnectKP7, &ctl::lblCardInsert, &ctl::Label1})
+        controls[*label].caption = "";
 }
 
 void Wizard::hideFunctionPages()
 {
-    for (int page = 2; page < pageCount; ++page)
-        visible_[page] = false;
+    for (int p = page::Format; p < pageCount; ++p)
+        visible_[p] = false;
 }
 
 void Wizard::selectOption(int index)
@@ -55,28 +53,28 @@ void Wizard::SelectFunction(int index)
     hideFunctionPages();
     state.formatPacketLog = false;
     state.formatInitialisation = false;
-    controls["MachineFrame"].visible = false;
-    controls["cmbValType1"].visible = false;
-    controls["lblValType"].visible = false; // the chooser's caption goes with it
+    controls[ctl::MachineFrame].visible = false;
+    controls[ctl::cmbValType1].visible = false;
+    controls[ctl::lblValType].visible = false; // the chooser's caption goes with it
     applyFunction(controls[indexed(ctl::optionSelect, index)].text());
 }
 
 void Wizard::applyFunction(const std::string& caption)
 {
     auto formatPage = [this](const std::string* buttonCaption) {
-        OpenPath(2, {2});
+        OpenPath(page::Format, {page::Format});
         if (buttonCaption)
-            controls["bttnFormatLog"].caption = *buttonCaption;
+            controls[ctl::bttnFormatLog].caption = *buttonCaption;
     };
     auto statsPage = [this](bool format) {
-        OpenPath(4, {4});
-        controls["bttnFormatForStats"].visible = format;
-        controls["bttnUploadStats"].visible = !format;
+        OpenPath(page::Stats, {page::Stats});
+        controls[ctl::bttnFormatForStats].visible = format;
+        controls[ctl::bttnUploadStats].visible = !format;
     };
     auto updatePages = [this](int16_t mode, const char* loadCaption) {
-        OpenPath(9, {5, 6, 7, 8, 9});
+        OpenPath(page::Write, {page::Dataset, page::Channels, page::Interface, page::Bezel, page::Write});
         state.updateMode = mode;
-        controls["bttnLoadDataset"].caption = loadCaption;
+        controls[ctl::bttnLoadDataset].caption = loadCaption;
     };
 
     if (caption == fn::formatLog) {
@@ -95,8 +93,8 @@ void Wizard::applyFunction(const std::string& caption)
         state.formatPacketLog = true;
         state.formatLogData = true;
     } else if (caption == fn::uploadLog) {
-        OpenPath(3, {3});
-        controls["bttnUpload"].visible = true;
+        OpenPath(page::Upload, {page::Upload});
+        controls[ctl::bttnUpload].visible = true;
     } else if (caption == fn::formatStats) {
         statsPage(true);
     } else if (caption == fn::uploadStats) {
@@ -106,8 +104,8 @@ void Wizard::applyFunction(const std::string& caption)
     } else if (caption == fn::bezelUpdate) {
         updatePages(BezelUpdateCard, "Load Firmware File");
     } else if (caption == fn::optionUpdate) {
-        OpenPath(8, {8});
-        controls["MachineFrame"].visible = true;
+        OpenPath(page::Bezel, {page::Bezel});
+        controls[ctl::MachineFrame].visible = true;
     }
 }
 
@@ -115,11 +113,11 @@ void Wizard::enterWritePage()
 {
     const bool sdFile = state.updateMode == SdUpdateFile;
     const bool bezel = state.updateMode == BezelUpdateCard;
-    controls["txtPin"].visible = !bezel;
-    controls["chkPin"].visible = !bezel;
-    controls["bttnUpdateCard"].caption = sdFile ? "&Save Update File" : "&Update Card";
-    controls["Label1"].visible = !sdFile;
-    controls["prg1"].visible = !sdFile;
+    controls[ctl::txtPin].visible = !bezel;
+    controls[ctl::chkPin].visible = !bezel;
+    controls[ctl::bttnUpdateCard].caption = sdFile ? "&Save Update File" : "&Update Card";
+    controls[ctl::Label1].visible = !sdFile;
+    controls[ctl::prg1].visible = !sdFile;
     setNext(true);
 }
 
@@ -127,21 +125,21 @@ void Wizard::enterWritePage()
 int Wizard::enterPage(int page)
 {
     switch (page) {
-    case 9:
+    case page::Write:
         enterWritePage();
         break;
-    case 5:
+    case page::Dataset:
         state.updateSetLoaded = false;
-        controls["imgDataset"].visible = false;
-        controls["imgFirmware"].visible = false;
-        controls["lblDataset"].caption = "";
-        controls["lblFirmware"].caption = "";
+        controls[ctl::imgDataset].visible = false;
+        controls[ctl::imgFirmware].visible = false;
+        controls[ctl::lblDataset].caption = "";
+        controls[ctl::lblFirmware].caption = "";
         break;
-    case 6:
+    case page::Channels:
         if (state.updateMode == BezelUpdateCard)
-            return 8;
+            return page::Bezel;
         break;
-    case 3:
+    case page::Upload:
         for (int i = 0; i < rawOptionCount; ++i)
             controls[indexed(ctl::optionRaw, i)].visible = state.VlpCct_log_card;
         break;
@@ -153,23 +151,23 @@ int Wizard::enterPage(int page)
 
 void Wizard::NextPage()
 {
-    controls["CCTLevelSec"].visible = false;
+    controls[ctl::CCTLevelSec].visible = false;
     const int p = current_;
-    if (p == 10) {
-        state.lastPage = 9;
-        visible_[10] = false;
-        controls["bttnLoadDataset"].caption = "Load Dataset File";
-        controls["bttnLoadDataset"].enabled = true;
+    if (p == page::SdChoice) {
+        state.lastPage = page::Write;
+        visible_[page::SdChoice] = false;
+        controls[ctl::bttnLoadDataset].caption = "Load Dataset File";
+        controls[ctl::bttnLoadDataset].enabled = true;
         setNext(false);
         setPrev(true);
         if (state.smartUpdate) {
-            current_ = 9;
-            controls["bttnUpdateCard"].enabled = true;
-            controls["bttnUpdateCard"].caption = "&Save Update File";
-            controls["Label1"].visible = false;
-            controls["prg1"].visible = false;
+            current_ = page::Write;
+            controls[ctl::bttnUpdateCard].enabled = true;
+            controls[ctl::bttnUpdateCard].caption = "&Save Update File";
+            controls[ctl::Label1].visible = false;
+            controls[ctl::prg1].visible = false;
         } else {
-            current_ = 5;
+            current_ = page::Dataset;
         }
         return;
     }
@@ -184,47 +182,47 @@ void Wizard::NextPage()
     setPrev(true);
     if (current_ == state.lastPage)
         setNext(false);
-    if (state.lastPage == 1 && current_ == 1) {
+    if (state.lastPage == page::Function && current_ == page::Function) {
         if (!controls[indexed(ctl::optionSelect, 0)].checked.value_or(false))
             SelectFunction(0);
         setNext(true);
-        state.lastPage = 2;
+        state.lastPage = page::Format;
     }
-    if (current_ == 5 && !state.updateSetLoaded)
+    if (current_ == page::Dataset && !state.updateSetLoaded)
         setNext(false);
-    if (current_ == 8)
-        controls[optionUpdateFrame].visible = selectedFunction() == fn::optionUpdate;
+    if (current_ == page::Bezel)
+        controls[ctl::OptionUpdateFrame].visible = selectedFunction() == fn::optionUpdate;
 }
 
 void Wizard::returnToPageZero()
 {
-    visible_[0] = true;
-    current_ = 0;
+    visible_[page::Status] = true;
+    current_ = page::Status;
 }
 
 bool Wizard::PrevPage()
 {
-    controls["CCTLevelSec"].visible = false;
+    controls[ctl::CCTLevelSec].visible = false;
     const int p = current_;
-    if (p == 0)
+    if (p == page::Status)
         return false;
     bool check = false;
-    if (p == 9 && state.updateMode == SdUpdateFile) {
-        state.lastPage = 10;
-        visible_[10] = true;
-        controls["bttnLoadDataset"].caption = "Load Dataset File";
-        controls["bttnLoadDataset"].enabled = true;
+    if (p == page::Write && state.updateMode == SdUpdateFile) {
+        state.lastPage = page::SdChoice;
+        visible_[page::SdChoice] = true;
+        controls[ctl::bttnLoadDataset].caption = "Load Dataset File";
+        controls[ctl::bttnLoadDataset].enabled = true;
         setNext(true);
         setPrev(true);
-        current_ = 10;
-    } else if (p == 10) {
+        current_ = page::SdChoice;
+    } else if (p == page::SdChoice) {
         returnToPageZero();
         check = true;
     } else {
         for (int q = p - 1; q >= 0; --q) {
             if (visible_[q]) {
                 setNext(true);
-                current_ = (state.updateMode == BezelUpdateCard && q == 7) ? 5 : q;
+                current_ = (state.updateMode == BezelUpdateCard && q == page::Interface) ? page::Dataset : q;
                 break;
             }
         }
@@ -233,10 +231,10 @@ bool Wizard::PrevPage()
             check = true;
         }
     }
-    if (current_ == 0) {
+    if (current_ == page::Status) {
         state.workingWithoutCard = false;
         setPrev(false);
-        visible_[1] = true;
+        visible_[page::Function] = true;
     }
     return check;
 }
@@ -252,7 +250,7 @@ void Wizard::ChooseSdUpdate(int choice)
     state.smartUpdate = choice != 0;
     state.stFile = choice == 2;
     if (choice == 0)
-        controls["MachineFrame"].visible = false;
+        controls[ctl::MachineFrame].visible = false;
     for (int i = 0; i < 3; ++i)
         controls[indexed(ctl::optSdUpdate, i)].checked = (i == choice);
     setNext(true);
@@ -263,10 +261,10 @@ void Wizard::BeginSdUpdate()
     state.updateMode = SdUpdateFile;
     state.workingWithoutCard = true;
     state.updateSetLoaded = false;
-    for (int page = 0; page < pageCount; ++page)
-        visible_[page] = page >= 5;
-    state.lastPage = 10;
-    current_ = 10;
+    for (int p = 0; p < pageCount; ++p)
+        visible_[p] = p >= page::Dataset;
+    state.lastPage = page::SdChoice;
+    current_ = page::SdChoice;
     setNext(false);
     setPrev(true);
 }
@@ -278,8 +276,100 @@ void Wizard::OfferFunctions(const std::vector<std::string>& captions)
         button.caption = i < static_cast<int>(captions.size()) ? captions[i] : std::string();
         button.visible = !button.text().empty();
     }
-    state.lastPage = 1;
+    state.lastPage = page::Function;
     setNext(true);
+}
+
+void Wizard::CardInserted()
+{
+    controls[ctl::bttnLoadDataset].enabled = true;
+    if (state.updateSetLoaded) {
+        controls[ctl::bttnUpdateCard].enabled = true;
+        if (current_ < state.lastPage)
+            setNext(true);
+    }
+}
+
+void Wizard::CardRemoved()
+{
+    controls[ctl::lblCardInfo].caption = "";
+    controls[ctl::lblCardInsert].caption = "Insert a memory card into KP7..";
+    controls[ctl::lblCardInsert].colour = TextColour::Red;
+    controls[ctl::bttnLoadDataset].enabled = false;
+    controls[ctl::bttnUpdateCard].enabled = false;
+    setPrev(false);
+    setNext(false);
+    setCurrentPage(page::Status);
+    state.cardIdentified = false;
+}
+
+void Wizard::CardWritten()
+{
+    controls[ctl::bttnUpdateCard].enabled = true;
+}
+
+// A page's bar and label stay hidden until an action first uses them.
+void Wizard::FormatStarted()
+{
+    controls[ctl::prgFormat].visible = true;
+    controls[ctl::lblFormat].visible = true;
+}
+
+void Wizard::StatsFormatStarted()
+{
+    controls[ctl::bttnFormatForStats].enabled = false;
+    controls[ctl::prg4].visible = true;
+    controls[ctl::lblStats].visible = true;
+}
+
+void Wizard::StatsFormatEnded(bool written)
+{
+    controls[ctl::bttnFormatForStats].enabled = true;
+    if (written)
+        CardWritten();
+}
+
+// "VLP data" 1, "CCT data" 2, "MDB data" 3, anything else 4.
+void Wizard::LogUploadStarted(int rawOption)
+{
+    controls[ctl::bttnUpload].enabled = false;
+    state.DisplayType = static_cast<int16_t>(rawOption >= 0 && rawOption < 3 ? rawOption + 1 : 4);
+}
+
+void Wizard::LogUploadEnded()
+{
+    controls[ctl::bttnUpload].enabled = true;
+}
+
+void Wizard::StatsUploadStarted()
+{
+    controls[ctl::bttnUploadStats].enabled = false;
+}
+
+void Wizard::StatsUploadEnded()
+{
+    controls[ctl::bttnUploadStats].enabled = true;
+}
+
+void Wizard::ImportStarted()
+{
+    state.workingWithoutCard = true;
+}
+
+void Wizard::ImportChosen()
+{
+    controls[ctl::bttnOpenExisting].enabled = false;
+}
+
+void Wizard::ImportEnded(bool opened)
+{
+    controls[ctl::bttnOpenExisting].enabled = true;
+    if (!opened)
+        return;
+    state.lastPage = page::Upload;
+    setNext(true);
+    showPage(page::Upload);
+    controls[ctl::bttnUpload].visible = false;
 }
 
 } // namespace cw

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "station/control_model.h"
+#include "station/controls.h"
 #include "station/wizard_state.h"
 
 #include <array>
@@ -12,18 +13,26 @@
 
 namespace cw {
 
+// The pages of the main window, in tab order. Plain numbers still compare with them (lastPage is one).
+namespace page {
+enum Page : int {
+    Status = 0,   // programmer and card status, import, SD update file
+    Function = 1, // the card functions of the identified card
+    Format = 2,   // log, hostless, initialisation and packet-log formats
+    Upload = 3,   // log upload
+    Stats = 4,    // statistics card format and upload
+    Dataset = 5,  // dataset or bezel file
+    Channels = 6, // note tree and channel lists
+    Interface = 7,
+    Bezel = 8,    // bezel colours, machine and option update
+    Write = 9,    // update card or SD update file
+    SdChoice = 10,
+};
+} // namespace page
+
 constexpr int pageCount = 11;
 constexpr int functionButtonCount = 8;
 constexpr int rawOptionCount = 4;
-
-// Names of the controls the rules touch.
-namespace ctl {
-inline const std::string next = "bttnNav0";
-inline const std::string prev = "bttnNav1";
-inline const std::string optionSelect = "optionSelect";
-inline const std::string optionRaw = "OptionRaw";
-inline const std::string optSdUpdate = "optSdUpdate";
-} // namespace ctl
 
 // Captions of the card functions; "Format for  bezel update card" really has two spaces.
 namespace fn {
@@ -73,6 +82,27 @@ public:
 
     void setNext(bool enabled) { controls[ctl::next].enabled = enabled; }
     void setPrev(bool enabled) { controls[ctl::prev].enabled = enabled; }
+
+    // The polling saw a card in slot A for the first time, or no card at all any more.
+    void CardInserted();
+    void CardRemoved();
+    // A card image was written: an update may follow on the same card.
+    void CardWritten();
+
+    // The card actions of pages 2 to 4: their buttons and progress while they run, and after.
+    void FormatStarted();
+    void StatsFormatStarted();
+    void StatsFormatEnded(bool written);
+    // rawOption: the checked display-type option of page 3 (0 VLP .. 3 raw), -1 for none.
+    void LogUploadStarted(int rawOption);
+    void LogUploadEnded();
+    void StatsUploadStarted();
+    void StatsUploadEnded();
+
+    // Import of a saved log from page 0: page 3 becomes reachable without a card, without its upload.
+    void ImportStarted();
+    void ImportChosen();
+    void ImportEnded(bool opened);
 
 private:
     void hideFunctionPages();

@@ -302,5 +302,80 @@ TEST(Wizard, StandardChoiceOnPageTenHidesTheMachineFrame)
     EXPECT_TRUE(nextEnabled(w));
 }
 
+// A name the window does not have is refused at once instead of becoming a control nobody shows.
+TEST(Wizard, UnknownControlNamesAreRefused)
+{
+    Wizard w;
+    EXPECT_THROW(w.controls["bttnUplaod"], std::invalid_argument);
+    EXPECT_THROW((void)w.controls.at("lblCardInf"), std::invalid_argument);
+    EXPECT_THROW(w.controls[indexed(ctl::optionSelect, functionButtonCount)], std::invalid_argument);
+    EXPECT_NO_THROW(w.controls[indexed(ctl::optionRaw, rawOptionCount - 1)]);
+}
+
+TEST(Wizard, DisplayTypeFollowsTheCheckedOption)
+{
+    const std::pair<int, int16_t> cases[] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {-1, 4}};
+    for (const auto& [option, type] : cases) {
+        Wizard w = chooseFunction(FunctionList::Log, fn::uploadLog);
+        w.LogUploadStarted(option);
+        EXPECT_EQ(w.state.DisplayType, type) << option;
+        EXPECT_FALSE(w.controls.at(ctl::bttnUpload).enabled);
+        w.LogUploadEnded();
+        EXPECT_TRUE(w.controls.at(ctl::bttnUpload).enabled);
+    }
+}
+
+// An opened import makes page 3 reachable from page 0 without its upload button; a failed or cancelled
+// one only gives the import button back.
+TEST(Wizard, ImportOpensTheUploadPageWithoutItsButton)
+{
+    for (bool opened : {false, true}) {
+        SCOPED_TRACE(opened);
+        Wizard w;
+        w.ImportStarted();
+        EXPECT_TRUE(w.state.workingWithoutCard);
+        w.ImportChosen();
+        EXPECT_FALSE(w.controls.at(ctl::bttnOpenExisting).enabled);
+        w.ImportEnded(opened);
+        EXPECT_TRUE(w.controls.at(ctl::bttnOpenExisting).enabled);
+        EXPECT_EQ(w.state.lastPage, opened ? page::Upload : page::Status);
+        EXPECT_EQ(nextEnabled(w), opened);
+        EXPECT_EQ(w.controls.at(ctl::bttnUpload).visible, !opened);
+        if (opened)
+            EXPECT_TRUE(w.pageVisible(page::Upload));
+    }
+}
+
+// "&Update Card" is enabled by a written card and, once a file is loaded, by a card arriving; a card
+// leaving disables it and returns to page 0.
+TEST(Wizard, UpdateButtonFollowsTheCard)
+{
+    Wizard w = chooseFunction(FunctionList::Standard, fn::datasetUpdate);
+    w.NextPage();
+    ASSERT_EQ(w.currentPage(), page::Dataset);
+    w.CardRemoved();
+    EXPECT_FALSE(w.controls.at(ctl::bttnUpdateCard).enabled);
+    EXPECT_FALSE(w.controls.at(ctl::bttnLoadDataset).enabled);
+    EXPECT_EQ(w.currentPage(), page::Status);
+    EXPECT_EQ(w.controls.at(ctl::lblCardInsert).text(), "Insert a memory card into KP7..");
+
+    w.CardInserted();
+    EXPECT_TRUE(w.controls.at(ctl::bttnLoadDataset).enabled);
+    EXPECT_FALSE(w.controls.at(ctl::bttnUpdateCard).enabled) << "no file loaded yet";
+    w.state.updateSetLoaded = true;
+    w.CardInserted();
+    EXPECT_TRUE(w.controls.at(ctl::bttnUpdateCard).enabled);
+    EXPECT_TRUE(nextEnabled(w));
+    w.CardRemoved();
+
+    w.StatsFormatStarted();
+    EXPECT_FALSE(w.controls.at(ctl::bttnFormatForStats).enabled);
+    w.StatsFormatEnded(false);
+    EXPECT_FALSE(w.controls.at(ctl::bttnUpdateCard).enabled);
+    w.StatsFormatEnded(true);
+    EXPECT_TRUE(w.controls.at(ctl::bttnFormatForStats).enabled);
+    EXPECT_TRUE(w.controls.at(ctl::bttnUpdateCard).enabled);
+}
+
 } // namespace
 } // namespace cw

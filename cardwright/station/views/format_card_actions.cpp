@@ -15,9 +15,9 @@ namespace cw {
 namespace {
 
 template <typename Widget>
-Widget* find(frmCardOptions& window, const char* name)
+Widget* find(frmCardOptions& window, const std::string& name)
 {
-    return window.control<Widget>(QString::fromLatin1(name));
+    return window.control<Widget>(QString::fromStdString(name));
 }
 
 ImageTarget imageTarget(Station& station)
@@ -25,14 +25,6 @@ ImageTarget imageTarget(Station& station)
     return {station.dataFolder, station.wizard.state.otherSlotCard != 0, TodayCreationTime()};
 }
 
-// The bar and label of a page are hidden until an action first uses them.
-void showProgress(Station& station, const char* bar, const char* label)
-{
-    station.wizard.controls[bar].visible = true;
-    station.wizard.controls[label].visible = true;
-}
-
-// On success the update button is enabled, whichever page wrote the card.
 Job writeCardJob(frmCardOptions& window, std::filesystem::path image, const char* successText)
 {
     const int port = window.station().wizard.state.programmerPort;
@@ -40,7 +32,7 @@ Job writeCardJob(frmCardOptions& window, std::filesystem::path image, const char
         const bool ok = WriteFormattedCard(image, successText, context.vlp, port, context.prompts, context.progress);
         return [&window, ok] {
             if (ok)
-                window.station().wizard.controls["bttnUpdateCard"].enabled = true;
+                window.station().wizard.CardWritten();
         };
     };
 }
@@ -56,17 +48,17 @@ void FormatCard(frmCardOptions& window)
     const std::optional<std::filesystem::path> image = PrepareFormatCard(request, window.prompts());
     if (!image)
         return;
-    showProgress(station, "prgFormat", "lblFormat");
+    station.wizard.FormatStarted();
     window.mirror();
     const FormatChoice& choice = ChooseFormat(state.formatLogData, state.formatInitialisation);
-    window.runCardAction(writeCardJob(window, *image, choice.successText), find<QProgressBar>(window, "prgFormat"),
-                         find<QLabel>(window, "lblFormat"));
+    window.runCardAction(writeCardJob(window, *image, choice.successText), find<QProgressBar>(window, ctl::prgFormat),
+                         find<QLabel>(window, ctl::lblFormat));
 }
 
 PinCheck pinCheck(frmCardOptions& window)
 {
-    const auto* chk = find<QCheckBox>(window, "chkPin");
-    const auto* pin = find<QLineEdit>(window, "txtPin");
+    const auto* chk = find<QCheckBox>(window, ctl::chkPin);
+    const auto* pin = find<QLineEdit>(window, ctl::txtPin);
     return {chk && chk->isChecked(), pin ? pin->text().toStdString() : std::string()};
 }
 
@@ -75,7 +67,7 @@ void FormatStatsCard(frmCardOptions& window)
     Station& station = window.station();
     if (refuseWhileBusy(window) || refuseWithoutCard(window) || !station.requireDataFolder(window.prompts()))
         return;
-    if (auto* type = find<QComboBox>(window, "cmbValType1"))
+    if (auto* type = find<QComboBox>(window, ctl::cmbValType1))
         type->setCurrentText(QStringLiteral("TK480"));
     if (!ConfirmFormatStatsCard(window.prompts()))
         return;
@@ -87,27 +79,23 @@ void FormatStatsCard(frmCardOptions& window)
         window.prompts());
     if (!image)
         return;
-    station.wizard.controls["bttnFormatForStats"].enabled = false;
-    showProgress(station, "prg4", "lblStats");
+    station.wizard.StatsFormatStarted();
     window.mirror();
-    Job write = writeCardJob(window, *image, nullptr);
+    const int port = station.wizard.state.programmerPort;
     window.runCardAction(
-        [&window, write = std::move(write)](JobContext& context) -> Finish {
-            Finish finish = write(context);
-            return [&window, finish] {
-                finish();
-                window.station().wizard.controls["bttnFormatForStats"].enabled = true;
-            };
+        [&window, image = *image, port](JobContext& context) -> Finish {
+            const bool ok = WriteFormattedCard(image, nullptr, context.vlp, port, context.prompts, context.progress);
+            return [&window, ok] { window.station().wizard.StatsFormatEnded(ok); };
         },
-        find<QProgressBar>(window, "prg4"), find<QLabel>(window, "lblStats"));
+        find<QProgressBar>(window, ctl::prg4), find<QLabel>(window, ctl::lblStats));
 }
 
 } // namespace
 
 void installFormatActions(frmCardOptions& window)
 {
-    window.setAction(QStringLiteral("bttnFormatLog"), [&window] { FormatCard(window); });
-    window.setAction(QStringLiteral("bttnFormatForStats"), [&window] { FormatStatsCard(window); });
+    window.setAction(QString::fromStdString(ctl::bttnFormatLog), [&window] { FormatCard(window); });
+    window.setAction(QString::fromStdString(ctl::bttnFormatForStats), [&window] { FormatStatsCard(window); });
 }
 
 } // namespace cw

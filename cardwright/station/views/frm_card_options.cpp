@@ -77,6 +77,8 @@ frmCardOptions::frmCardOptions(Station& station, ProgrammerWorker& worker, Promp
     setFixedSize(ui::twips(windowWidth), ui::twips(windowHeight));
     buildWindow();
     registerControls(this);
+    for (const std::string& name : ctl::declared())
+        control(QString::fromStdString(name)); // every control the logic may touch is here
     connectWizard();
     timer_.setObjectName(QStringLiteral("Timer1"));
     timer_.setInterval(pollInterval);

@@ -22,9 +22,9 @@ namespace cw {
 namespace {
 
 template <typename Widget>
-Widget* find(frmCardOptions& window, const QString& name)
+Widget* find(frmCardOptions& window, const std::string& name)
 {
-    return window.control<Widget>(name);
+    return window.control<Widget>(QString::fromStdString(name));
 }
 
 UploadRequest uploadRequest(Station& station)
@@ -43,19 +43,19 @@ UploadRequest uploadRequest(Station& station)
 // Page 7's interface list starts empty again after an upload.
 void clearInterfaceList(frmCardOptions& window)
 {
-    if (auto* interfaces = find<QTreeWidget>(window, QStringLiteral("lv1")))
+    if (auto* interfaces = find<QTreeWidget>(window, ctl::lv1))
         interfaces->clear();
 }
 
-// "VLP data" 1, "CCT data" 2, "MDB data" 3, anything else 4.
-int16_t displayType(frmCardOptions& window)
+// The checked display-type option of page 3, -1 for none.
+int checkedRawOption(frmCardOptions& window)
 {
-    for (int16_t i = 0; i < 3; ++i) {
-        const auto* option = find<QRadioButton>(window, QStringLiteral("OptionRaw%1").arg(i));
+    for (int i = 0; i < rawOptionCount; ++i) {
+        const auto* option = find<QRadioButton>(window, indexed(ctl::optionRaw, i));
         if (option && option->isChecked())
-            return static_cast<int16_t>(i + 1);
+            return i;
     }
-    return 4;
+    return -1;
 }
 
 void openLogResults(frmCardOptions& window, const std::filesystem::path& rawSource)
@@ -76,7 +76,7 @@ void openPacketLog(frmCardOptions& window, const std::filesystem::path& recordFi
 void finishLogUpload(frmCardOptions& window, LogUpload& upload)
 {
     Station& station = window.station();
-    station.wizard.controls["bttnUpload"].enabled = true;
+    station.wizard.LogUploadEnded();
     if (!upload.ok)
         return;
     station.cardLogHeader = upload.card.header;
@@ -96,8 +96,7 @@ void UploadLogRecords(frmCardOptions& window)
     Station& station = window.station();
     if (refuseWhileBusy(window) || refuseWithoutCard(window) || !station.requireDataFolder(window.prompts()))
         return;
-    station.wizard.controls["bttnUpload"].enabled = false;
-    station.wizard.state.DisplayType = displayType(window);
+    station.wizard.LogUploadStarted(checkedRawOption(window));
     window.mirror();
     clearInterfaceList(window);
     const UploadRequest request = uploadRequest(station);
@@ -107,13 +106,13 @@ void UploadLogRecords(frmCardOptions& window)
                 UploadLogRecords(request, context.vlp, context.prompts, context.progress));
             return [&window, upload] { finishLogUpload(window, *upload); };
         },
-        find<QProgressBar>(window, QStringLiteral("prgUpload")), find<QLabel>(window, QStringLiteral("lblupload")));
+        find<QProgressBar>(window, ctl::prgUpload), find<QLabel>(window, ctl::lblupload));
 }
 
 void finishStatsUpload(frmCardOptions& window, StatsUpload& upload)
 {
     Station& station = window.station();
-    station.wizard.controls["bttnUploadStats"].enabled = true;
+    station.wizard.StatsUploadEnded();
     if (!upload.ok)
         return;
     station.cardLogHeader = upload.card.header;
@@ -132,7 +131,7 @@ void UploadStatsRecords(frmCardOptions& window)
     Station& station = window.station();
     if (refuseWhileBusy(window) || refuseWithoutCard(window) || !station.requireDataFolder(window.prompts()))
         return;
-    station.wizard.controls["bttnUploadStats"].enabled = false;
+    station.wizard.StatsUploadStarted();
     window.mirror();
     clearInterfaceList(window);
     const UploadRequest request = uploadRequest(station);
@@ -142,7 +141,7 @@ void UploadStatsRecords(frmCardOptions& window)
                 UploadStatsRecords(request, context.vlp, context.prompts, context.progress));
             return [&window, upload] { finishStatsUpload(window, *upload); };
         },
-        find<QProgressBar>(window, QStringLiteral("prg4")), find<QLabel>(window, QStringLiteral("lblStats")),
+        find<QProgressBar>(window, ctl::prg4), find<QLabel>(window, ctl::lblStats),
         true);
 }
 
@@ -150,11 +149,6 @@ void UploadStatsRecords(frmCardOptions& window)
 void openImportedLog(frmCardOptions& window, LogImport& import, const std::filesystem::path& file)
 {
     Station& station = window.station();
-    Wizard& wizard = station.wizard;
-    wizard.state.lastPage = 3;
-    wizard.setNext(true);
-    wizard.showPage(3);
-    wizard.controls["bttnUpload"].visible = false;
     station.cardLogHeader = import.header;
     station.logRawRecords = std::move(import.raw);
     station.logRecordSet = std::move(import.set);
@@ -167,19 +161,19 @@ void ImportLogFile(frmCardOptions& window)
     Station& station = window.station();
     if (refuseWhileBusy(window))
         return;
-    station.wizard.state.workingWithoutCard = true;
+    station.wizard.ImportStarted();
     const std::optional<std::string> file =
         window.prompts().openFile("Open save raw data records", "TK log Records *.nrc|*.nrc", station.dataFolder);
     if (!file)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    station.wizard.controls["bttnOpenExisting"].enabled = false;
+    station.wizard.ImportChosen();
     window.mirror();
-    WidgetProgress progress(find<QProgressBar>(window, QStringLiteral("prgUpload")),
-                            find<QLabel>(window, QStringLiteral("lblupload")));
+    WidgetProgress progress(find<QProgressBar>(window, ctl::prgUpload),
+                            find<QLabel>(window, ctl::lblupload));
     LogImport import = cw::ImportLogFile(*file, window.prompts(), progress);
     QApplication::restoreOverrideCursor();
-    station.wizard.controls["bttnOpenExisting"].enabled = true;
+    station.wizard.ImportEnded(import.ok);
     if (import.ok)
         openImportedLog(window, import, *file);
     else
@@ -190,9 +184,9 @@ void ImportLogFile(frmCardOptions& window)
 
 void installUploadActions(frmCardOptions& window)
 {
-    window.setAction(QStringLiteral("bttnUpload"), [&window] { UploadLogRecords(window); });
-    window.setAction(QStringLiteral("bttnUploadStats"), [&window] { UploadStatsRecords(window); });
-    window.setAction(QStringLiteral("bttnOpenExisting"), [&window] { ImportLogFile(window); });
+    window.setAction(QString::fromStdString(ctl::bttnUpload), [&window] { UploadLogRecords(window); });
+    window.setAction(QString::fromStdString(ctl::bttnUploadStats), [&window] { UploadStatsRecords(window); });
+    window.setAction(QString::fromStdString(ctl::bttnOpenExisting), [&window] { ImportLogFile(window); });
 }
 
 } // namespace cw
