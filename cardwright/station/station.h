@@ -3,6 +3,8 @@
 // program-wide sets (update set, dataset model, payout table) add them here.
 #pragma once
 
+#include "compose/dataset_model.h"
+#include "compose/update_set.h"
 #include "reports/card_log_header.h"
 #include "reports/log_record.h"
 #include "reports/stats_record.h"
@@ -33,6 +35,9 @@ struct Station {
     RawRecordBuffer statsRawRecords;
     LogRecordSet logRecordSet;
     StatsRecordSet statsRecordSet;
+
+    UpdateSet updateSet;  // the loaded dataset or bezel file
+    DatasetModel dataset; // its note dataset as the update pages edit it
 
     // Names the folders, builds the payload paths and loads the CRC table. Problems are kept in
     // dataFolderError and crc.error for the window to report; the program starts regardless.
