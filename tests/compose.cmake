@@ -1,0 +1,4 @@
+# Update-card composition: dataset and bezel files, the dataset's tree, lists and edits.
+cw_add_test(compose_dataset
+  SOURCES compose/dataset_reader_test.cpp compose/dataset_edit_test.cpp
+  LIBS cwcore cardmaker_core)
