@@ -2,3 +2,9 @@
 cw_add_test(compose_dataset
   SOURCES compose/dataset_reader_test.cpp compose/dataset_edit_test.cpp
   LIBS cwcore cardmaker_core)
+
+if(CW_BUILD_GUI)
+  cw_add_test(compose_window GUI
+    SOURCES reportviews/qt_test_main.cpp compose/dataset_page_test.cpp
+    LIBS cwui cardmaker_core Qt6::Test)
+endif()

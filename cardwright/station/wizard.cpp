@@ -351,6 +351,29 @@ void Wizard::StatsUploadEnded()
     controls[ctl::bttnUploadStats].enabled = true;
 }
 
+void Wizard::UpdateFileLoaded(const UpdateSet& set, bool bezel)
+{
+    controls[ctl::imgDataset].visible = !bezel;
+    controls[ctl::imgFirmware].visible = true;
+    controls[ctl::lblDataset].caption = bezel ? std::string() : "Dataset: " + set.datasetName;
+    controls[ctl::lblFirmware].caption = "Firmware: " + set.imageName;
+    state.stFile = set.stFile;
+    controls[ctl::bttnUpdateCard].enabled = true;
+    state.updateSetLoaded = true;
+    setNext(true);
+}
+
+void Wizard::UpdateFileLoadStarted()
+{
+    state.stFile = false;
+    controls[ctl::bttnLoadDataset].enabled = false;
+}
+
+void Wizard::UpdateFileLoadEnded()
+{
+    controls[ctl::bttnLoadDataset].enabled = true;
+}
+
 void Wizard::ImportStarted()
 {
     state.workingWithoutCard = true;

@@ -2,6 +2,7 @@
 // Next/Prev steps. The window forwards its clicks here and mirrors pages and controls afterwards.
 #pragma once
 
+#include "compose/update_set.h"
 #include "station/control_model.h"
 #include "station/controls.h"
 #include "station/wizard_state.h"
@@ -98,6 +99,12 @@ public:
     void LogUploadEnded();
     void StatsUploadStarted();
     void StatsUploadEnded();
+
+    // A dataset or bezel file was loaded on page 5: its labels and icons, and the card can be written.
+    void UpdateFileLoaded(const UpdateSet& set, bool bezel);
+    // The load button while the file dialog and the load run, and after.
+    void UpdateFileLoadStarted();
+    void UpdateFileLoadEnded();
 
     // Import of a saved log from page 0: page 3 becomes reachable without a card, without its upload.
     void ImportStarted();

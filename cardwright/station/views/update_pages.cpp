@@ -1,5 +1,7 @@
 #include "station/views/update_pages.h"
 
+#include "compose/views/dataset_page.h"
+
 #include "station/wizard.h"
 #include "station/views/page_layout.h"
 
@@ -98,6 +100,7 @@ void buildInterfacePage(QWidget* page)
     list->setColumnWidth(1, ui::twips(1800));
     place<QFrame>(page, QStringLiteral("fraInterfaceOptions"), twipsRect(3500, 650, 5500, 4900));
     place<QListWidget>(page, QStringLiteral("CCTLevelSec"), twipsRect(3500, 650, 1500, 1200))->hide();
+    buildValueLists(page);
 }
 
 void buildBezelPage(QWidget* page)

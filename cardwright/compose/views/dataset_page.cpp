@@ -1,0 +1,308 @@
+#include "compose/views/dataset_page.h"
+
+#include "compose/dataset_edit.h"
+#include "compose/dataset_reader.h"
+#include "reports/file_bytes.h"
+#include "station/titles.h"
+#include "station/views/frm_card_options.h"
+#include "ui/placement.h"
+#include "ui/wait_cursor.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace cw {
+
+using ui::place;
+using ui::twipsRect;
+
+namespace {
+
+constexpr const char* kDatasetScratch = "dtmp.dst";
+
+QTreeWidget* list(QWidget* page, const QString& name, const QRect& rect, const QStringList& columns,
+                  std::initializer_list<int> widths)
+{
+    auto* view = place<QTreeWidget>(page, name, rect);
+    view->setRootIsDecorated(false);
+    view->setHeaderLabels(columns);
+    int i = 0;
+    for (int width : widths)
+        view->setColumnWidth(i++, ui::twips(width));
+    view->hide();
+    return view;
+}
+
+// The tree's four images: a validator, a note, a face and a struck-through face.
+QIcon nodeIcon(NodeImage image)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    switch (image) {
+    case NodeImage::Validator:
+        p.setBrush(QColor(0x2d, 0x5d, 0x8f));
+        p.drawRoundedRect(2, 1, 12, 14, 2, 2);
+        p.fillRect(5, 4, 6, 2, Qt::white);
+        break;
+    case NodeImage::Note:
+        p.setBrush(QColor(0x7c, 0xb3, 0x42));
+        p.drawRect(1, 4, 14, 8);
+        break;
+    case NodeImage::Face:
+    case NodeImage::FaceInhibited:
+        p.setBrush(QColor(0xf2, 0xb1, 0x34));
+        p.drawEllipse(3, 3, 10, 10);
+        if (image == NodeImage::FaceInhibited) {
+            p.setPen(QPen(QColor(0xc0, 0, 0), 2));
+            p.drawLine(2, 14, 14, 2);
+        }
+        break;
+    }
+    return QIcon(pixmap);
+}
+
+QTreeWidgetItem* treeItem(const TreeNode& node)
+{
+    auto* item = new QTreeWidgetItem(QStringList{QString::fromStdString(node.text)});
+    item->setIcon(0, nodeIcon(node.image));
+    item->setData(0, Qt::UserRole, QString::fromStdString(node.key));
+    item->setData(0, Qt::UserRole + 1, node.image == NodeImage::Note ? node.channel : 0);
+    item->setForeground(0, node.grey ? QColor(128, 128, 128) : QColor(Qt::black));
+    for (const TreeNode& child : node.children)
+        item->addChild(treeItem(child));
+    return item;
+}
+
+void fillList(QTreeWidget* view, const std::vector<ListRow>& rows)
+{
+    if (!view)
+        return;
+    view->clear();
+    for (const ListRow& row : rows) {
+        QStringList cells;
+        for (const std::string& cell : row.cells)
+            cells << QString::fromStdString(cell);
+        auto* item = new QTreeWidgetItem(view, cells);
+        item->setData(0, Qt::UserRole, QString::fromStdString(row.key));
+    }
+}
+
+void tell(frmCardOptions& window, const std::string& refusal)
+{
+    window.prompts().message(refusal, productTitle, Icon::Warning);
+}
+
+// The pulse editor: a box that closes on an accepted count and stays open, its text selected, on a
+// refused one.
+class PulseEditor : public QDialog {
+public:
+    PulseEditor(frmCardOptions& window, int channel)
+        : QDialog(&window), window_(window), channel_(channel), box_(new QLineEdit(this))
+    {
+        setObjectName(QStringLiteral("frmPulses"));
+        setWindowTitle(QStringLiteral("Change pulses for Channel %1").arg(channel));
+        box_->setObjectName(QStringLiteral("txtPulses"));
+        box_->setText(QString::number(window.station().dataset.channelPulses[channel]));
+        box_->selectAll();
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(new QLabel(QStringLiteral("Pulses for Channel %1:").arg(channel), this));
+        layout->addWidget(box_);
+        connect(box_, &QLineEdit::returnPressed, this, &PulseEditor::commit);
+    }
+
+private:
+    void commit()
+    {
+        const EditRefusal refusal =
+            SetChannelPulses(window_.station().dataset, channel_, box_->text().toStdString());
+        if (refusal) {
+            tell(window_, *refusal);
+            box_->selectAll();
+            box_->setFocus();
+            return;
+        }
+        showDataset(window_);
+        accept();
+    }
+
+    frmCardOptions& window_;
+    int channel_;
+    QLineEdit* box_;
+};
+
+// The in-place editor of the ccTalk country multiplier list and the MDB list: opened by a press on a
+// cell past the first column, committed by Enter.
+class CellEditor : public QObject {
+public:
+    CellEditor(frmCardOptions& window, QTreeWidget* view, bool mdb)
+        : QObject(view), window_(window), view_(view), mdb_(mdb), box_(new QLineEdit(view->viewport()))
+    {
+        box_->setObjectName(view->objectName() + QStringLiteral("Editor"));
+        box_->hide();
+        connect(view, &QTreeWidget::itemPressed, this, &CellEditor::open);
+        connect(box_, &QLineEdit::returnPressed, this, &CellEditor::commit);
+    }
+
+private:
+    void open(QTreeWidgetItem* item, int column)
+    {
+        box_->hide();
+        box_->clear();
+        if (!item || column < 1)
+            return;
+        row_ = view_->indexOfTopLevelItem(item) + 1;
+        column_ = column + 1;
+        const QRect cell = view_->visualItemRect(item);
+        box_->setGeometry(view_->header()->sectionViewportPosition(column), cell.top(),
+                          view_->header()->sectionSize(column), cell.height());
+        box_->setText(item->text(column));
+        box_->show();
+        box_->setFocus();
+        box_->selectAll();
+    }
+
+    void commit()
+    {
+        DatasetModel& model = window_.station().dataset;
+        const std::string text = box_->text().toStdString();
+        box_->clear();
+        box_->hide();
+        const EditRefusal refusal =
+            mdb_ ? CommitMdbCell(model, row_, text) : CommitCctCountryCell(model, row_, column_, text);
+        if (refusal) {
+            tell(window_, *refusal);
+            return;
+        }
+        showDataset(window_);
+    }
+
+    frmCardOptions& window_;
+    QTreeWidget* view_;
+    bool mdb_;
+    QLineEdit* box_;
+    int row_ = 0;
+    int column_ = 0;
+};
+
+// Opened over a channel node; it deletes itself once closed.
+void channelMenu(frmCardOptions& window, QTreeWidget* tree, const QPoint& at)
+{
+    QTreeWidgetItem* item = tree->itemAt(at);
+    const int channel = item ? item->data(0, Qt::UserRole + 1).toInt() : 0;
+    if (channel == 0)
+        return; // only channel nodes have the menu
+    auto* menu = new QMenu(tree);
+    menu->setObjectName(QStringLiteral("mnuDataset"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(menu->addAction(QStringLiteral("Change pulses for")), &QAction::triggered, &window,
+                     [&window, channel] {
+                         // After the menu has closed, so the editor is the only modal window.
+                         QTimer::singleShot(0, &window, [&window, channel] { PulseEditor(window, channel).exec(); });
+                     });
+    QMenu* move = menu->addMenu(QStringLiteral("Change Channel %1 to ").arg(channel));
+    for (int to = 1; to <= kChannels; ++to) {
+        QObject::connect(move->addAction(QStringLiteral("Channel %1").arg(to)), &QAction::triggered, &window,
+                         [&window, channel, to] {
+                             MoveChannel(window.station().dataset, channel, to);
+                             showDataset(window);
+                         });
+    }
+    menu->popup(tree->viewport()->mapToGlobal(at));
+}
+
+void keepScratchCopy(Station& station, Prompts& prompts)
+{
+    if (station.dataFolder.empty())
+        return;
+    std::string error;
+    if (!replaceFileBytes(station.dataFolder / kDatasetScratch, station.updateSet.datasetBytes, error))
+        prompts.message("The dataset could not be copied to " + (station.dataFolder / kDatasetScratch).string() +
+                            ": " + error,
+                        productTitle, Icon::Warning);
+}
+
+void LoadUpdateFile(frmCardOptions& window)
+{
+    Station& station = window.station();
+    Wizard& wizard = station.wizard;
+    const bool bezel = wizard.state.updateMode == BezelUpdateCard;
+    wizard.UpdateFileLoadStarted();
+    window.mirror();
+    window.stopPolling();
+    const std::optional<std::string> file = window.prompts().openFile(
+        "Select a TK480 dataset", bezel ? "Self aligning bezel *.rbz|*.rbz" : "TK480 dataset *.bv1|*.bv1",
+        station.dataFolder.string());
+    if (file) {
+        ui::WaitCursor wait;
+        std::optional<LoadedUpdate> loaded =
+            ReadUpdateFile(*file, bezel ? UpdateFileKind::Bezel : UpdateFileKind::Dataset, window.prompts());
+        if (loaded) {
+            station.updateSet = std::move(loaded->set);
+            if (!bezel) {
+                station.dataset = std::move(loaded->model);
+                keepScratchCopy(station, window.prompts());
+                showDataset(window);
+            }
+            wizard.UpdateFileLoaded(station.updateSet, bezel);
+        }
+    }
+    if (wizard.state.updateMode != SdUpdateFile)
+        window.startPolling();
+    wizard.UpdateFileLoadEnded();
+    window.mirror();
+}
+
+} // namespace
+
+void buildValueLists(QWidget* page)
+{
+    list(page, kCctChannelList, twipsRect(3500, 2350, 2900, 3200), {"Ch", "ID", "Real Value"}, {600, 1000, 1200});
+    list(page, kCctCountryList, twipsRect(6500, 2350, 2500, 1400), {"Country", "Multiplier", "Dec"}, {800, 1000, 600});
+    list(page, kMdbList, twipsRect(3500, 2350, 2500, 1100), {"Parameter", "Value"}, {1200, 1200});
+    list(page, kId003List, twipsRect(3500, 2350, 2500, 2400), {"Channel", "ID"}, {1200, 1200});
+}
+
+void showDataset(frmCardOptions& window)
+{
+    DatasetModel& model = window.station().dataset;
+    const DatasetView view = DrawDataset(model);
+    WriteBackModel(model);
+    if (auto* tree = window.control<QTreeWidget>(QStringLiteral("tvNotes"))) {
+        tree->clear();
+        QTreeWidgetItem* root = treeItem(view.root);
+        tree->addTopLevelItem(root);
+        root->setExpanded(true); // channel nodes start collapsed
+    }
+    fillList(window.control<QTreeWidget>(kCctChannelList), view.cctChannels);
+    fillList(window.control<QTreeWidget>(kCctCountryList), view.cctCountries);
+    fillList(window.control<QTreeWidget>(kMdbList), view.mdb);
+    fillList(window.control<QTreeWidget>(kId003List), view.id003);
+}
+
+void installDatasetActions(frmCardOptions& window)
+{
+    window.setAction(QString::fromStdString(ctl::bttnLoadDataset), [&window] { LoadUpdateFile(window); });
+    if (auto* tree = window.control<QTreeWidget>(QStringLiteral("tvNotes"))) {
+        tree->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(tree, &QWidget::customContextMenuRequested, &window,
+                         [&window, tree](const QPoint& at) { channelMenu(window, tree, at); });
+    }
+    if (auto* countries = window.control<QTreeWidget>(kCctCountryList))
+        new CellEditor(window, countries, false);
+    if (auto* mdb = window.control<QTreeWidget>(kMdbList))
+        new CellEditor(window, mdb, true);
+}
+
+} // namespace cw
