@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
@@ -107,20 +108,29 @@ bool ReapplyOrClose(const char* failureText)
     return false;
 }
 
-bool WriteAll(int fd, const uint8_t* bytes, size_t count)
+// The port is non-blocking: what the driver's queue has no room for waits in poll() for room, but only
+// until deadlineMs. A device that stops reading while it stays connected fills the queue for good, and
+// the write then fails instead of holding its caller.
+bool WriteAll(int fd, const uint8_t* bytes, size_t count, int64_t deadlineMs)
 {
     while (count > 0) {
         const ssize_t written = ::write(fd, bytes, count);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            pollfd out{fd, POLLOUT, 0};
-            if (errno != EAGAIN || ::poll(&out, 1, -1) < 0)
-                return false;
+        if (written > 0) {
+            bytes += written;
+            count -= static_cast<size_t>(written);
             continue;
         }
-        bytes += written;
-        count -= static_cast<size_t>(written);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && errno != EAGAIN)
+            return false;
+        const int64_t left = deadlineMs - ClockMs();
+        if (left <= 0)
+            return false;
+        pollfd out{fd, POLLOUT, 0};
+        const int ready = ::poll(&out, 1, static_cast<int>(std::min<int64_t>(left, INT_MAX)));
+        if ((ready < 0 && errno != EINTR) || (ready > 0 && (out.revents & (POLLERR | POLLHUP | POLLNVAL))))
+            return false;
     }
     return true;
 }
@@ -154,13 +164,13 @@ bool ApplyLineSettings()
     return false;
 }
 
-bool WriteBytes(const uint8_t* bytes, size_t count)
+bool WriteBytes(const uint8_t* bytes, size_t count, int64_t deadlineMs)
 {
     const int fd = ThePort().fd;
     if (fd < 0)
         return false;
     MonitorLogTransmit(bytes, count);
-    return WriteAll(fd, bytes, count);
+    return WriteAll(fd, bytes, count, deadlineMs);
 }
 
 bool WaitTransmitDrained(int64_t timeoutMs)

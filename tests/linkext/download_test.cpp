@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -324,6 +325,28 @@ TEST_F(Download, CallersArrayStaysTheCallers)
     std::vector<uint8_t> sent = before;
     sent[6] = 2;
     EXPECT_TRUE(std::equal(sent.begin(), sent.end(), device.Seen().blockImage.begin()));
+}
+
+TEST_F(Download, LoaderToAProgrammerThatStoppedReadingFails)
+{
+    DownloadBehaviour behaviour;
+    behaviour.stallAtLoader = true;
+    DownloadTarget device(sim_, behaviour);
+    // The RAM loader goes out in pieces of 128 bytes, each with a bound of about a second at the loader
+    // baud; 64 KB are far more than the pty takes while nobody reads it.
+    ASSERT_EQ(DownloadRamFile(Write(Krv(64 * 1024, 4096, 0).Image()).c_str(), kPort), 1);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (GetDownloadData() < kDone && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int32_t word = GetDownloadData();
+    if (word < kDone) {
+        ADD_FAILURE() << "the download thread is blocked in a write";
+        sim_.SetStalled(false);  // lets it go on, so the fixture can end
+        AwaitEnd();
+    }
+    EXPECT_EQ(word, kFailed);
+    EXPECT_LT(device.Seen().loader.size(), 64u * 1024) << "the programmer read no more once stalled";
+    ExpectCleanedUp();
 }
 
 TEST_F(Download, RamImages)
