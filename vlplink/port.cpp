@@ -37,11 +37,13 @@ Port& ThePort()
     return *port;
 }
 
-int TryOpen(const std::optional<portmap::PortEntry>& entry)
+// The port is looked up in the map at every attempt: a programmer that turns up while OpenPort is
+// trying (a replug, the re-open after a loader) is found by the next attempt.
+int TryOpen(int number)
 {
     int fd = -1;
     for (int attempt = 0; attempt < kOpenAttempts && fd < 0; ++attempt) {
-        if (entry)
+        if (const std::optional<portmap::PortEntry> entry = portmap::FindPort(number))
             fd = serial::OpenExclusive(entry->devicePath);
         std::this_thread::sleep_for(kOpenAttemptPause);
     }
@@ -89,7 +91,7 @@ int32_t OpenPortNumber(int16_t number)
     if (number < portmap::kMinPort || number > portmap::kMaxPort)
         return 0;
     const std::string deviceName = portmap::Win32DeviceName(number);
-    port.fd = TryOpen(portmap::FindPort(number));
+    port.fd = TryOpen(number);
     if (port.fd < 0) {
         ShowMessage("Unable To open this port", deviceName.c_str(), Icon::Warning);
         return 0;

@@ -2,7 +2,11 @@
 #include "sim_fixture.h"
 
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
 
 using namespace linktest;
 
@@ -100,6 +104,41 @@ TEST_F(SimLink, MissingPortCostsSixAttemptsAndNamesTheDevice)
         EXPECT_EQ(Messages()[0].caption, c.caption);
         EXPECT_EQ(Messages()[0].icon, 1);
     }
+}
+
+TEST_F(SimLink, OpenPortLooksThePortUpAgainAtEveryAttempt)
+{
+    // The programmer turns up while OpenPort is still trying (a replug, the re-open after a loader):
+    // the port map names it only from then on.
+    const std::filesystem::path map = dir_ / "ports";
+    const auto writeMap = [&](const std::string& line) { std::ofstream(map) << line << '\n'; };
+    struct Case {
+        const char* name;
+        std::function<void()> before;  // the map while OpenPort starts
+        std::function<void()> appear;  // what makes the programmer show up
+    };
+    const Case cases[] = {
+        {"no map file yet", [&] { std::filesystem::remove(map); },
+         [&] { ASSERT_TRUE(sim_.WritePortMap(map.string(), kPort)); }},
+        {"map names other ports only", [&] { writeMap("COM8 " + sim_.SlavePath() + " cdc_acm"); },
+         [&] { ASSERT_TRUE(sim_.WritePortMap(map.string(), kPort)); }},
+        {"map points nowhere until a replug", [&] { writeMap("COM7 " + (dir_ / "gone").string() + " cdc_acm"); },
+         [&] { ASSERT_TRUE(sim_.Replug()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        int32_t opened = -1;
+        std::thread opener([&] { opened = OpenPort(kPort); });
+        // Well inside the six attempts, 100 ms apart.
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        c.appear();
+        opener.join();
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(Result(Send({0x11})), 1);
+        CloseComm();
+    }
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(SimLink, MessageModeOnlyForPositiveValues)
