@@ -327,6 +327,24 @@ TEST_F(Download, CallersArrayStaysTheCallers)
     EXPECT_TRUE(std::equal(sent.begin(), sent.end(), device.Seen().blockImage.begin()));
 }
 
+TEST_F(Download, NextDownloadStartsTheMomentTheLastShowsItsResult)
+{
+    // A caller that starts the next download as soon as it reads the final code must never be told
+    // that a download is still running.
+    DownloadTarget device(sim_);
+    SetDownSpeedFlag(0);
+    const std::vector<uint8_t> image = BlockImage(1, 0, 1);
+    for (int run = 0; run < 25; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(DownloadArrayData(image.data(), kPort), 1);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int32_t word = 0;
+        while ((word = GetDownloadData()) < kDone && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        ASSERT_EQ(word, kDone);
+    }
+}
+
 TEST_F(Download, LoaderToAProgrammerThatStoppedReadingFails)
 {
     DownloadBehaviour behaviour;
