@@ -8,3 +8,6 @@ cw_add_test(link_pty_test
 # The port-kind query is internal to vlplink; its source is built here on its own against the port map.
 cw_add_test(link_port_kind_test SOURCES link/port_kind_test.cpp ${CMAKE_SOURCE_DIR}/vlplink/port_kind.cpp
   LIBS vlportmap TIMEOUT 60)
+# The receive thread on its own over a pty, with the receive hooks played by the test.
+cw_add_test(link_receive_thread_test SOURCES link/receive_thread_test.cpp ${CMAKE_SOURCE_DIR}/vlplink/receive_thread.cpp
+  ${CMAKE_SOURCE_DIR}/vlplink/serial_line.cpp ${CMAKE_SOURCE_DIR}/vlplink/serial_baud.cpp LIBS Threads::Threads TIMEOUT 60)

@@ -30,7 +30,8 @@ LinkSettings& Settings();
 // Port. CurrentPort() is 0 while no port is open.
 int CurrentPort();
 bool PortIsOpen();
-void ReleasePort();        // close the port and stop its receive thread; not from the receive thread
+// Closes the port and stops its receive thread; also from the receive thread or a message callback.
+void ReleasePort();
 bool ApplyLineSettings();  // baud, 8N2, DTR choice; on failure the port is released and a message shown
 int QueryPortKind(int port);  // 0 virtual-COM-port driver, 1 USB serial class driver, 2 anything else
 

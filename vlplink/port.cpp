@@ -23,7 +23,7 @@ constexpr int kOpenAttempts = 6;
 constexpr auto kOpenAttemptPause = std::chrono::milliseconds(100);
 
 struct Port {
-    int fd = -1;
+    std::atomic<int> fd{-1};
     std::atomic<int> current{0};
     termios opened{};                         // the line record as read at open
     serial::Dtr dtr = serial::Dtr::Unchanged; // SetDTR's choice, for this open only
@@ -146,14 +146,20 @@ bool PortIsOpen() { return ThePort().fd >= 0; }
 void ReleasePort()
 {
     Port& port = ThePort();
-    if (port.fd >= 0) {
-        if (!port.receiver.Stop())
-            ShowMessage("Failed setting event mask", "SetCommMask");
-        if (!serial::CloseExclusive(port.fd))
-            ShowMessage("Failed to close port", "Close Port");
-        port.fd = -1;
-    }
+    // The port is marked closed before anything else happens, so that a message callback that opens or
+    // closes a port from here finds the state consistent and never has this descriptor closed twice.
+    const int fd = port.fd.exchange(-1);
     port.current.store(0);
+    if (fd < 0)
+        return;
+    // The receive thread has ended (or, stopped from its own thread, will not touch the port again)
+    // before the descriptor is closed, so the number cannot be reused under it.
+    const bool stopped = port.receiver.Stop();
+    const bool closed = serial::CloseExclusive(fd);
+    if (!stopped)
+        ShowMessage("Failed setting event mask", "SetCommMask");
+    if (!closed)
+        ShowMessage("Failed to close port", "Close Port");
 }
 
 bool ApplyLineSettings()

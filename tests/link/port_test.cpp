@@ -141,6 +141,32 @@ TEST_F(SimLink, OpenPortLooksThePortUpAgainAtEveryAttempt)
     EXPECT_TRUE(Messages().empty());
 }
 
+TEST_F(SimLink, CloseCommEndsTheReceiveThreadAndLeavesNoDescriptorBehind)
+{
+    const auto count = [](const char* dir) {
+        const auto entries = std::filesystem::directory_iterator(dir);
+        return std::distance(std::filesystem::begin(entries), std::filesystem::end(entries));
+    };
+    // An ended thread leaves the task list a moment after it has been joined.
+    const auto settlesAt = [&](const char* dir, long expected) {
+        for (int i = 0; i < 100 && count(dir) != expected; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return count(dir);
+    };
+    const long threads = count("/proc/self/task");
+    const long descriptors = count("/proc/self/fd");
+    sim_.InjectFault(kp7sim::Fault::Garbage, kp7sim::FaultPlan::kUntilCleared);  // more bytes than replies
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        Open();
+        EXPECT_EQ(count("/proc/self/task"), threads + 1);
+        EXPECT_EQ(Result(Send({0x11})), 1);
+        CloseComm();
+        EXPECT_EQ(settlesAt("/proc/self/task", threads), threads);
+        EXPECT_EQ(settlesAt("/proc/self/fd", descriptors), descriptors);
+    }
+}
+
 TEST_F(SimLink, MessageModeOnlyForPositiveValues)
 {
     for (int mode : {1, 0, -5, 7}) {
