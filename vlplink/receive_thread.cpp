@@ -38,6 +38,8 @@ struct ReceiveThread::Run {
 ReceiveThread::~ReceiveThread()
 {
     Stop();
+    if (retired_.joinable())
+        retired_.detach();  // destroyed from the thread that stopped itself: it is on its way out
     if (const int fd = wakeFd_.exchange(-1); fd >= 0)
         ::close(fd);
 }
@@ -45,6 +47,7 @@ ReceiveThread::~ReceiveThread()
 bool ReceiveThread::Start(int portFd)
 {
     Stop();
+    std::lock_guard lock(mutex_);
     int wakeFd = wakeFd_.load();
     if (wakeFd < 0) {
         wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -64,17 +67,31 @@ bool ReceiveThread::Start(int portFd)
 
 bool ReceiveThread::Stop()
 {
+    std::unique_lock lock(mutex_);
     const std::shared_ptr<Run> run = std::move(run_);
-    if (!run)
-        return true;
-    run->running.store(false);
-    const uint64_t one = 1;
-    // A full counter (EAGAIN) means a wake-up is pending already.
-    const bool signalled = ::write(run->wakeFd, &one, sizeof one) == sizeof one || errno == EAGAIN;
-    if (thread_.get_id() == std::this_thread::get_id())
-        thread_.detach();  // it cannot wait for itself; it leaves its loop once the caller returns to it
-    else if (thread_.joinable())
-        thread_.join();
+    std::thread thread = std::move(thread_);
+    std::thread retired;
+    const auto isThisThread = [](const std::thread& t) { return t.get_id() == std::this_thread::get_id(); };
+    if (isThisThread(thread)) {
+        // It cannot wait for itself: it leaves its loop once its caller returns to it, and is joined
+        // later from another thread.
+        retired = std::move(retired_);
+        retired_ = std::move(thread);
+    } else if (retired_.joinable() && !isThisThread(retired_)) {
+        retired = std::move(retired_);
+    }
+    lock.unlock();
+    bool signalled = true;
+    if (run) {
+        run->running.store(false);
+        const uint64_t one = 1;
+        // A full counter (EAGAIN) means a wake-up is pending already.
+        signalled = ::write(run->wakeFd, &one, sizeof one) == sizeof one || errno == EAGAIN;
+    }
+    if (thread.joinable())
+        thread.join();
+    if (retired.joinable())
+        retired.join();
     return signalled;
 }
 

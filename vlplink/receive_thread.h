@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace vlp {
@@ -21,8 +22,9 @@ public:
     bool Start(int portFd);
     // Stops the thread. From any other thread it is joined, so that on return it no longer uses the
     // port; called from the receive thread itself (a port released by code that runs there) the thread
-    // ends as soon as that code returns to it, and does not touch the port again. False when the wake-up
-    // could not be signalled; the thread still ends, since it looks at its run flag now and then.
+    // ends as soon as that code returns to it, does not touch the port again, and is joined by the next
+    // Start or Stop from another thread. False when the wake-up could not be signalled; the thread still
+    // ends, since it looks at its run flag now and then.
     bool Stop();
     // Makes the thread look at the receive mode again (verify hand-over emptied, mode changed).
     void Wake();
@@ -38,8 +40,12 @@ private:
     // The wake-up eventfd lives as long as this object, so Wake never writes to a closed descriptor
     // whose number was given to something else.
     std::atomic<int> wakeFd_{-1};
+    // Start and Stop may meet when a thread that was just started stops itself; they hand these over
+    // under the mutex and join outside it.
+    std::mutex mutex_;
     std::shared_ptr<Run> run_;
     std::thread thread_;
+    std::thread retired_;  // a thread that stopped itself, not joined yet
 };
 
 } // namespace vlp

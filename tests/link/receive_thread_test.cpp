@@ -1,31 +1,37 @@
 // The receive thread on its own over a pty, with the receive hooks played by the test: every byte it
-// hands on is recorded, and a byte can run an action on the receive thread itself, as a port released
-// (and perhaps opened again) from code that runs on that thread would.
+// hands on is recorded with the thread that handed it, and a byte can run an action on the receive
+// thread itself, as a port released (and perhaps opened again) by code that runs there would.
 #include "vlplink/link_hooks.h"
 #include "vlplink/receive_thread.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <iterator>
 #include <mutex>
+#include <set>
 #include <string>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-std::mutex handedMutex;
-std::string handed;                             // bytes given to the packet receiver, in order
-std::function<void(uint8_t)> onByte;            // run on the receive thread for each byte; set while stopped
+struct Handed {
+    std::string bytes;
+    std::vector<pid_t> threads;  // the thread that handed on each byte
+};
 
-std::string Handed()
+std::mutex handedMutex;
+Handed handed;
+// Run on the receive thread after each byte is recorded; set only while no receive thread runs.
+std::function<void(uint8_t)> onByte;
+
+Handed Seen()
 {
     std::lock_guard lock(handedMutex);
     return handed;
@@ -43,11 +49,7 @@ bool Eventually(Cond cond)
     return cond();
 }
 
-long Threads()
-{
-    const auto entries = std::filesystem::directory_iterator("/proc/self/task");
-    return std::distance(std::filesystem::begin(entries), std::filesystem::end(entries));
-}
+bool Ended(pid_t thread) { return !std::filesystem::exists("/proc/self/task/" + std::to_string(thread)); }
 
 // A pty: the test writes to the master as the device, the thread reads the slave as its port.
 struct Pty {
@@ -89,9 +91,8 @@ class ReceiveThreadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        handed.clear();
+        handed = {};
         onByte = nullptr;
-        threads_ = Threads();
         ASSERT_GE(first_.slave, 0);
     }
     void TearDown() override
@@ -102,7 +103,6 @@ protected:
 
     vlp::ReceiveThread thread_;
     Pty first_;
-    long threads_ = 0;
 };
 
 } // namespace
@@ -119,7 +119,8 @@ void FeedReceiver(uint8_t byte)
 {
     {
         std::lock_guard lock(handedMutex);
-        handed.push_back(static_cast<char>(byte));
+        handed.bytes.push_back(static_cast<char>(byte));
+        handed.threads.push_back(::gettid());
     }
     if (onByte)
         onByte(byte);
@@ -130,14 +131,15 @@ void FeedReceiver(uint8_t byte)
 TEST_F(ReceiveThreadTest, AfterStopTheThreadIsGoneAndItsPortUntouched)
 {
     ASSERT_TRUE(thread_.Start(first_.slave));
-    EXPECT_EQ(Threads(), threads_ + 1);
     ASSERT_TRUE(first_.Send("abc"));
-    ASSERT_TRUE(Eventually([] { return Handed() == "abc"; })) << Handed();
+    ASSERT_TRUE(Eventually([] { return Seen().bytes == "abc"; })) << Seen().bytes;
+    const pid_t receiver = Seen().threads.front();
+    EXPECT_FALSE(Ended(receiver));
     EXPECT_TRUE(thread_.Stop());
+    EXPECT_TRUE(Eventually([&] { return Ended(receiver); })) << "joined by Stop";
     ASSERT_TRUE(first_.Send("def"));
-    EXPECT_TRUE(Eventually([&] { return Threads() == threads_; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(Handed(), "abc");
+    EXPECT_EQ(Seen().bytes, "abc");
     EXPECT_TRUE(thread_.Stop()) << "a second stop has nothing to do";
 }
 
@@ -150,17 +152,18 @@ TEST_F(ReceiveThreadTest, StoppedFromItsOwnDispatchItEndsWithoutJoiningItself)
     };
     ASSERT_TRUE(thread_.Start(first_.slave));
     ASSERT_TRUE(first_.Send("xSy"));
-    EXPECT_TRUE(Eventually([&] { return Threads() == threads_; }));
-    EXPECT_EQ(Handed(), "xS");
+    ASSERT_TRUE(Eventually([] { return Seen().bytes.size() >= 2; }));
+    EXPECT_TRUE(Eventually([] { return Ended(Seen().threads.front()); }));
+    EXPECT_EQ(Seen().bytes, "xS");
     ASSERT_TRUE(first_.Send("z"));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(Handed(), "xS");
+    EXPECT_EQ(Seen().bytes, "xS");
 }
 
 TEST_F(ReceiveThreadTest, StoppedAndStartedAgainFromItsOwnDispatchOneThreadServesTheNewPort)
 {
     // Port released and a new one opened from the receive thread: the old thread must end and exactly
-    // one thread must read the new port.
+    // one new thread must read the new port.
     Pty second;
     ASSERT_GE(second.slave, 0);
     onByte = [&](uint8_t byte) {
@@ -172,12 +175,16 @@ TEST_F(ReceiveThreadTest, StoppedAndStartedAgainFromItsOwnDispatchOneThreadServe
     };
     ASSERT_TRUE(thread_.Start(first_.slave));
     ASSERT_TRUE(first_.Send("aR"));
-    ASSERT_TRUE(Eventually([] { return Handed() == "aR"; })) << Handed();
-    EXPECT_TRUE(Eventually([&] { return Threads() == threads_ + 1; }));
     const std::string burst = "0123456789abcdefghijklmnopqrstuvwxyz";
     for (char c : burst)
         ASSERT_TRUE(second.Send(std::string(1, c)));
-    EXPECT_TRUE(Eventually([&] { return Handed() == "aR" + burst; })) << Handed();
+    ASSERT_TRUE(Eventually([&] { return Seen().bytes == "aR" + burst; })) << Seen().bytes;
+    const Handed seen = Seen();
+    const pid_t old = seen.threads[1];
+    const std::set<pid_t> servers(seen.threads.begin() + 2, seen.threads.end());
+    ASSERT_EQ(servers.size(), 1u) << "one thread reads the new port";
+    EXPECT_NE(*servers.begin(), old);
+    EXPECT_TRUE(Eventually([&] { return Ended(old); }));
     EXPECT_TRUE(thread_.Stop());
-    EXPECT_TRUE(Eventually([&] { return Threads() == threads_; }));
+    EXPECT_TRUE(Eventually([&] { return Ended(*servers.begin()); }));
 }
