@@ -153,6 +153,9 @@ TEST_F(SimLink, CloseCommEndsTheReceiveThreadAndLeavesNoDescriptorBehind)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return count(dir);
     };
+    // The receive thread's wake-up descriptor is made at the first open and kept for good.
+    Open();
+    CloseComm();
     const long threads = count("/proc/self/task");
     const long descriptors = count("/proc/self/fd");
     sim_.InjectFault(kp7sim::Fault::Garbage, kp7sim::FaultPlan::kUntilCleared);  // more bytes than replies
