@@ -20,7 +20,8 @@ constexpr int32_t kBulkNoSync = 0x100005;
 
 constexpr int64_t kAnswerWindowMs = 2000;
 // The request is at most 31 bytes after stuffing, a few tens of milliseconds even at 9600 baud; a
-// driver that never reports the queue empty must not hold the caller forever.
+// device that takes no more bytes, or a driver that never reports the queue empty, must not hold the
+// caller forever. The bound holds for the write and for the drain.
 constexpr int64_t kRequestDrainMs = 1000;
 
 struct BulkState {
@@ -66,7 +67,7 @@ bool ReadAnswer(uint32_t address, uint32_t length, uint8_t* buffer)
     bulk.expected = uint64_t{length} + 1;
     bulk.index.store(0, std::memory_order_release);
     bulk.on.store(true, std::memory_order_release);
-    if (WriteBytes(request.data(), request.size()))
+    if (WriteBytes(request.data(), request.size(), ClockMs() + kRequestDrainMs))
         WaitTransmitDrained(kRequestDrainMs);
     const uint64_t expected = bulk.expected;
     return WaitUntil([&] { return bulk.index.load(std::memory_order_acquire) >= expected; },

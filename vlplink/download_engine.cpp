@@ -43,7 +43,8 @@ Progress& TheProgress()
     return *progress;
 }
 
-void Finish(DownloadJob& job, int32_t result)
+// Clean-up after every end of a download; the result is published after it (Publish).
+void CleanUp(DownloadJob& job, int32_t result)
 {
     // The baud goes back for the next user of the port; with the port already gone only the setting
     // changes, since applying it to no port would just report a failure.
@@ -72,7 +73,11 @@ void Finish(DownloadJob& job, int32_t result)
     case Dialogue::Block:
         break;
     }
-    // Published last, so a caller that sees the result finds the port closed and the settings back.
+}
+
+// Published last, so a caller that sees the result finds the port closed and the settings back.
+void Publish(const DownloadJob& job, int32_t result)
+{
     if (job.dialogue == Dialogue::PlainRam)
         SetRamDownloadData(result);
     else
@@ -98,6 +103,11 @@ int32_t RunDialogue(DownloadJob& job)
 
 // The one download thread. At unload a running download is told to stop and waited for, so its code
 // is never pulled from under it.
+//
+// The thread leaves the busy state after its clean-up and before it publishes the result: a caller that
+// starts the next download the moment it reads the final code must not be refused as busy. What the
+// thread still does then (the publishing) is waited for by Claim, so that the old result can never land
+// on top of the next download's progress word.
 class DownloadRunner {
 public:
     ~DownloadRunner()
@@ -108,15 +118,24 @@ public:
             thread_.join();
         }
     }
-    bool Busy() const { return running_.load(); }
+    // True when no download runs any more; the thread of the last one has then ended as well.
+    bool Claim()
+    {
+        if (running_.load())
+            return false;
+        if (thread_.joinable())
+            thread_.join();  // at most the publishing of the last result is left
+        return true;
+    }
+    // Only after Claim returned true.
     void Start(std::unique_ptr<DownloadJob> job)
     {
-        if (thread_.joinable())
-            thread_.join();  // the previous download has ended (not Busy)
         running_.store(true);
         thread_ = std::thread([this, job = std::move(job)] {
-            Finish(*job, RunDialogue(*job));
+            const int32_t result = RunDialogue(*job);
+            CleanUp(*job, result);
             running_.store(false);
+            Publish(*job, result);
         });
     }
 
@@ -209,7 +228,7 @@ int32_t StartDownload(Entry entry, DownloadImage image, int32_t port, bool ownBu
 // Common start of the three exports; the image comes from the file or is the caller's array.
 int32_t Download(Entry entry, const char* path, const uint8_t* array, int32_t port)
 {
-    if (Runner().Busy())
+    if (!Runner().Claim())
         return kPortNotOpened;  // the running download owns the port
     SetVerify(false);
     if (entry == Entry::File)

@@ -47,9 +47,13 @@ uint8_t SendCommand(std::initializer_list<uint8_t> data, VlpRecord* reply)
     return SendCommand(data.begin(), data.size(), reply);
 }
 
+// A device that stops reading leaves the queue full; the write gives up after about twice the bytes'
+// time on the line, where a healthy device has long taken them.
+bool WriteRaw(const uint8_t* bytes, size_t count) { return WriteBytes(bytes, count, ClockMs() + DrainBound(count)); }
+
 bool WriteDrained(const uint8_t* bytes, size_t count, int64_t drainMs)
 {
-    return WriteBytes(bytes, count) && WaitTransmitDrained(drainMs);
+    return WriteRaw(bytes, count) && WaitTransmitDrained(drainMs);
 }
 
 bool WritePieces(const uint8_t* bytes, size_t count, size_t piece, int64_t drainMs)

@@ -18,7 +18,9 @@ constexpr uint8_t kReplyRefused = 0xF9;
 uint8_t SendCommand(std::initializer_list<uint8_t> data, VlpRecord* reply = nullptr);
 uint8_t SendCommand(const uint8_t* data, size_t length, VlpRecord* reply = nullptr);
 
-// Raw bytes out; true when written and drained within the bound.
+// Raw bytes out, given DrainBound(count) to get into the driver's queue; false when they did not.
+bool WriteRaw(const uint8_t* bytes, size_t count);
+// WriteRaw, then the drain of the queue within drainMs; true when both happened.
 bool WriteDrained(const uint8_t* bytes, size_t count, int64_t drainMs);
 // Writes the bytes in pieces, each drained within drainMs (negative: DrainBound of the piece).
 bool WritePieces(const uint8_t* bytes, size_t count, size_t piece, int64_t drainMs = -1);

@@ -1,5 +1,5 @@
 // One download: the image, its port and block count, and which dialogue runs it. The export builds it,
-// a thread of its own runs it, and the engine's Finish cleans up after it.
+// a thread of its own runs it, and the engine cleans up after it and publishes its result.
 #pragma once
 
 #include "vlplink/download_image.h"
@@ -50,7 +50,7 @@ int32_t RamDownloadData();
 void SetRamPhase(int32_t phase);
 void SetRamChunks(int32_t count, int32_t last);
 
-// The dialogues; each returns its result code for Finish.
+// The dialogues; each returns its result code, which the engine publishes after its clean-up.
 int32_t RunKrvDialogue(DownloadJob& job);  // Krv and RamLoader
 int32_t RunBlockDialogue(DownloadJob& job);
 int32_t RunPlainRamDialogue(DownloadJob& job);

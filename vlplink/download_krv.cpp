@@ -81,13 +81,13 @@ bool StartLoader(DownloadJob& job)
     const uint8_t start = job.image.StartByte();
     ReadyForNextByte();
     Verify().Restart();
-    if (!WriteBytes(&start, 1) || !AwaitByte(kLoaderReady, waitMs, true))
+    if (!WriteRaw(&start, 1) || !AwaitByte(kLoaderReady, waitMs, true))
         return false;
     if (IsKrv(job))
         SetRamPhase(kPhaseHeader);
     Pause(20);
     ReadyForNextByte();
-    return WriteBytes(job.image.Header(), kImageHeader) && AwaitByte(kLoaderReady, waitMs, true);
+    return WriteRaw(job.image.Header(), kImageHeader) && AwaitByte(kLoaderReady, waitMs, true);
 }
 
 bool SendBlock(const DownloadJob& job, uint32_t n, uint32_t blockSize)
@@ -154,7 +154,7 @@ int32_t RunKrvDialogue(DownloadJob& job)
     const int64_t ackMs = IsKrv(job) ? Waits().loaderAckMs : Waits().checksumEchoMs;
     if (!AwaitByte(image.AckByte(), ackMs, true)) {
         const uint8_t start = image.StartByte();
-        WriteBytes(&start, 1);  // tells a loader that did arrive to start over
+        WriteRaw(&start, 1);  // tells a loader that did arrive to start over
         return kDownloadFailed;
     }
     if (IsKrv(job) && !Reopen(job))

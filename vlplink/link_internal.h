@@ -30,12 +30,15 @@ LinkSettings& Settings();
 // Port. CurrentPort() is 0 while no port is open.
 int CurrentPort();
 bool PortIsOpen();
-void ReleasePort();        // close the port and stop its receive thread; not from the receive thread
+// Closes the port and stops its receive thread; also from the receive thread or a message callback.
+void ReleasePort();
 bool ApplyLineSettings();  // baud, 8N2, DTR choice; on failure the port is released and a message shown
 int QueryPortKind(int port);  // 0 virtual-COM-port driver, 1 USB serial class driver, 2 anything else
 
-// Raw writes. WriteBytes logs the bytes as a transmit entry first; false when no port or the write failed.
-bool WriteBytes(const uint8_t* bytes, size_t count);
+// Raw writes. WriteBytes logs the bytes as a transmit entry first, then writes them as the driver's
+// queue has room, until the clock (ClockMs) reaches deadlineMs; false when no port, the write failed, or
+// not every byte went before the deadline (a device that stopped reading leaves the queue full).
+bool WriteBytes(const uint8_t* bytes, size_t count, int64_t deadlineMs);
 // Blocks until the driver's transmit queue is empty or timeoutMs passes (negative: no limit);
 // true when drained. Stands for the transmit-empty event.
 bool WaitTransmitDrained(int64_t timeoutMs);

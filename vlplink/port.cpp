@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
@@ -22,7 +23,7 @@ constexpr int kOpenAttempts = 6;
 constexpr auto kOpenAttemptPause = std::chrono::milliseconds(100);
 
 struct Port {
-    int fd = -1;
+    std::atomic<int> fd{-1};
     std::atomic<int> current{0};
     termios opened{};                         // the line record as read at open
     serial::Dtr dtr = serial::Dtr::Unchanged; // SetDTR's choice, for this open only
@@ -36,11 +37,13 @@ Port& ThePort()
     return *port;
 }
 
-int TryOpen(const std::optional<portmap::PortEntry>& entry)
+// The port is looked up in the map at every attempt: a programmer that turns up while OpenPort is
+// trying (a replug, the re-open after a loader) is found by the next attempt.
+int TryOpen(int number)
 {
     int fd = -1;
     for (int attempt = 0; attempt < kOpenAttempts && fd < 0; ++attempt) {
-        if (entry)
+        if (const std::optional<portmap::PortEntry> entry = portmap::FindPort(number))
             fd = serial::OpenExclusive(entry->devicePath);
         std::this_thread::sleep_for(kOpenAttemptPause);
     }
@@ -88,7 +91,7 @@ int32_t OpenPortNumber(int16_t number)
     if (number < portmap::kMinPort || number > portmap::kMaxPort)
         return 0;
     const std::string deviceName = portmap::Win32DeviceName(number);
-    port.fd = TryOpen(portmap::FindPort(number));
+    port.fd = TryOpen(number);
     if (port.fd < 0) {
         ShowMessage("Unable To open this port", deviceName.c_str(), Icon::Warning);
         return 0;
@@ -107,20 +110,29 @@ bool ReapplyOrClose(const char* failureText)
     return false;
 }
 
-bool WriteAll(int fd, const uint8_t* bytes, size_t count)
+// The port is non-blocking: what the driver's queue has no room for waits in poll() for room, but only
+// until deadlineMs. A device that stops reading while it stays connected fills the queue for good, and
+// the write then fails instead of holding its caller.
+bool WriteAll(int fd, const uint8_t* bytes, size_t count, int64_t deadlineMs)
 {
     while (count > 0) {
         const ssize_t written = ::write(fd, bytes, count);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            pollfd out{fd, POLLOUT, 0};
-            if (errno != EAGAIN || ::poll(&out, 1, -1) < 0)
-                return false;
+        if (written > 0) {
+            bytes += written;
+            count -= static_cast<size_t>(written);
             continue;
         }
-        bytes += written;
-        count -= static_cast<size_t>(written);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && errno != EAGAIN)
+            return false;
+        const int64_t left = deadlineMs - ClockMs();
+        if (left <= 0)
+            return false;
+        pollfd out{fd, POLLOUT, 0};
+        const int ready = ::poll(&out, 1, static_cast<int>(std::min<int64_t>(left, INT_MAX)));
+        if ((ready < 0 && errno != EINTR) || (ready > 0 && (out.revents & (POLLERR | POLLHUP | POLLNVAL))))
+            return false;
     }
     return true;
 }
@@ -134,14 +146,20 @@ bool PortIsOpen() { return ThePort().fd >= 0; }
 void ReleasePort()
 {
     Port& port = ThePort();
-    if (port.fd >= 0) {
-        if (!port.receiver.Stop())
-            ShowMessage("Failed setting event mask", "SetCommMask");
-        if (!serial::CloseExclusive(port.fd))
-            ShowMessage("Failed to close port", "Close Port");
-        port.fd = -1;
-    }
+    // The port is marked closed before anything else happens, so that a message callback that opens or
+    // closes a port from here finds the state consistent and never has this descriptor closed twice.
+    const int fd = port.fd.exchange(-1);
     port.current.store(0);
+    if (fd < 0)
+        return;
+    // The receive thread has ended (or, stopped from its own thread, will not touch the port again)
+    // before the descriptor is closed, so the number cannot be reused under it.
+    const bool stopped = port.receiver.Stop();
+    const bool closed = serial::CloseExclusive(fd);
+    if (!stopped)
+        ShowMessage("Failed setting event mask", "SetCommMask");
+    if (!closed)
+        ShowMessage("Failed to close port", "Close Port");
 }
 
 bool ApplyLineSettings()
@@ -154,13 +172,13 @@ bool ApplyLineSettings()
     return false;
 }
 
-bool WriteBytes(const uint8_t* bytes, size_t count)
+bool WriteBytes(const uint8_t* bytes, size_t count, int64_t deadlineMs)
 {
     const int fd = ThePort().fd;
     if (fd < 0)
         return false;
     MonitorLogTransmit(bytes, count);
-    return WriteAll(fd, bytes, count);
+    return WriteAll(fd, bytes, count, deadlineMs);
 }
 
 bool WaitTransmitDrained(int64_t timeoutMs)

@@ -15,103 +15,151 @@ namespace vlp {
 namespace {
 // While the verify hand-over is full the thread also looks again this often, in case no one wakes it.
 constexpr int kVerifyRecheckMs = 20;
+// Even with no wake-up at all the thread looks at its run flag this often, so stopping it is bounded.
+constexpr int kRunFlagRecheckMs = 250;
 } // namespace
+
+struct ReceiveThread::Run {
+    Run(int port, int wake) : portFd(port), wakeFd(wake) {}
+    bool Blocked() const { return verifyBlocked && begin < end; }
+
+    const int portFd;
+    const int wakeFd;
+    std::atomic<bool> running{true};
+    // Bytes read from the driver and not yet handed on. They stay here while the verify hand-over
+    // is full, which is what leaving them in the driver's queue would do.
+    uint8_t pending[4096];
+    size_t begin = 0;
+    size_t end = 0;
+    bool verifyBlocked = false;
+    bool portGone = false;
+};
+
+ReceiveThread::~ReceiveThread()
+{
+    Stop();
+    if (retired_.joinable())
+        retired_.detach();  // destroyed from the thread that stopped itself: it is on its way out
+    if (const int fd = wakeFd_.exchange(-1); fd >= 0)
+        ::close(fd);
+}
 
 bool ReceiveThread::Start(int portFd)
 {
-    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd_ < 0)
-        return false;
-    portFd_ = portFd;
-    begin_ = end_ = 0;
-    verifyBlocked_ = portGone_ = false;
-    running_.store(true);
+    Stop();
+    std::lock_guard lock(mutex_);
+    int wakeFd = wakeFd_.load();
+    if (wakeFd < 0) {
+        wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (wakeFd < 0)
+            return false;
+        wakeFd_.store(wakeFd);
+    }
+    auto run = std::make_shared<Run>(portFd, wakeFd);
     try {
-        thread_ = std::thread(&ReceiveThread::Run, this);
+        thread_ = std::thread(&ReceiveThread::Loop, run);
     } catch (...) {
-        running_.store(false);
-        ::close(wakeFd_);
-        wakeFd_ = -1;
         return false;
     }
+    run_ = std::move(run);
     return true;
 }
 
 bool ReceiveThread::Stop()
 {
-    if (!thread_.joinable())
-        return true;
-    running_.store(false);
-    const uint64_t one = 1;
-    const bool signalled = ::write(wakeFd_, &one, sizeof one) == sizeof one;
-    if (signalled)
-        thread_.join();
-    else
-        thread_.detach();
-    ::close(wakeFd_);
-    wakeFd_ = -1;
+    std::unique_lock lock(mutex_);
+    const std::shared_ptr<Run> run = std::move(run_);
+    std::thread thread = std::move(thread_);
+    std::thread retired;
+    const auto isThisThread = [](const std::thread& t) { return t.get_id() == std::this_thread::get_id(); };
+    if (isThisThread(thread)) {
+        // It cannot wait for itself: it leaves its loop once its caller returns to it, and is joined
+        // later from another thread.
+        retired = std::move(retired_);
+        retired_ = std::move(thread);
+    } else if (retired_.joinable() && !isThisThread(retired_)) {
+        retired = std::move(retired_);
+    }
+    lock.unlock();
+    bool signalled = true;
+    if (run) {
+        run->running.store(false);
+        const uint64_t one = 1;
+        // A full counter (EAGAIN) means a wake-up is pending already.
+        signalled = ::write(run->wakeFd, &one, sizeof one) == sizeof one || errno == EAGAIN;
+    }
+    if (thread.joinable())
+        thread.join();
+    if (retired.joinable())
+        retired.join();
     return signalled;
 }
 
 void ReceiveThread::Wake()
 {
-    if (wakeFd_ >= 0) {
+    if (const int fd = wakeFd_.load(); fd >= 0) {
         const uint64_t one = 1;
-        [[maybe_unused]] auto written = ::write(wakeFd_, &one, sizeof one);
+        [[maybe_unused]] auto written = ::write(fd, &one, sizeof one);
     }
 }
 
-void ReceiveThread::Run()
+void ReceiveThread::Loop(const std::shared_ptr<Run>& shared)
 {
-    while (running_.load()) {
-        const bool watchPort = !portGone_ && !Blocked();
+    Run& run = *shared;
+    while (run.running.load()) {
+        const bool watchPort = !run.portGone && !run.Blocked();
         // A negative descriptor is skipped; an unwatched port would still report its hang-up.
-        pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {watchPort ? portFd_ : -1, POLLIN, 0}};
-        if (::poll(fds, 2, Blocked() ? kVerifyRecheckMs : -1) < 0 && errno != EINTR)
+        pollfd fds[2] = {{run.wakeFd, POLLIN, 0}, {watchPort ? run.portFd : -1, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, run.Blocked() ? kVerifyRecheckMs : kRunFlagRecheckMs);
+        if (ready < 0 && errno != EINTR)
             break;
         if (fds[0].revents & POLLIN) {
             uint64_t count;
-            [[maybe_unused]] auto got = ::read(wakeFd_, &count, sizeof count);
+            [[maybe_unused]] auto got = ::read(run.wakeFd, &count, sizeof count);
         }
-        if (!running_.load())
+        if (!run.running.load())
             break;
+        if (ready == 0 && !run.Blocked())
+            continue;  // only the periodic look at the run flag
         if (watchPort && fds[1].revents)
-            ReadWaiting();
-        Dispatch();
+            ReadWaiting(run);
+        Dispatch(run);
         NotifyWaiters();
     }
 }
 
-void ReceiveThread::ReadWaiting()
+void ReceiveThread::ReadWaiting(Run& run)
 {
-    if (begin_ == end_)
-        begin_ = end_ = 0;
-    const int waiting = serial::BytesWaiting(portFd_);
-    const size_t room = sizeof pending_ - end_;
+    if (run.begin == run.end)
+        run.begin = run.end = 0;
+    const int waiting = serial::BytesWaiting(run.portFd);
+    const size_t room = sizeof run.pending - run.end;
     const size_t want = waiting > 0 ? std::min(static_cast<size_t>(waiting), room) : room;
-    const ssize_t got = ::read(portFd_, pending_ + end_, want);
+    const ssize_t got = ::read(run.portFd, run.pending + run.end, want);
     if (got > 0) {
-        end_ += static_cast<size_t>(got);
+        run.end += static_cast<size_t>(got);
         return;
     }
     // The device went away (hang-up, unplug): nothing more will come, and poll() would keep
     // reporting it; commands now end by timeout.
     if (got == 0 || (errno != EINTR && errno != EAGAIN))
-        portGone_ = true;
+        run.portGone = true;
 }
 
-void ReceiveThread::Dispatch()
+void ReceiveThread::Dispatch(Run& run)
 {
-    verifyBlocked_ = false;
-    while (begin_ < end_) {
-        const uint8_t byte = pending_[begin_];
+    run.verifyBlocked = false;
+    // A receiver may release the port (and stop this run) from here; the rest of the batch then
+    // belongs to a closed port and is dropped.
+    while (run.begin < run.end && run.running.load()) {
+        const uint8_t byte = run.pending[run.begin];
         switch (CurrentReceiveMode()) {
         case ReceiveMode::Bulk:
             BulkStore(byte);
             break;
         case ReceiveMode::Verify:
             if (!VerifyCanTake()) {
-                verifyBlocked_ = true;
+                run.verifyBlocked = true;
                 return;
             }
             VerifyPut(byte);
@@ -120,7 +168,7 @@ void ReceiveThread::Dispatch()
             FeedReceiver(byte);
             break;
         }
-        ++begin_;
+        ++run.begin;
     }
 }
 

@@ -20,12 +20,9 @@ int OpenExclusive(const std::string& path)
         ::close(fd);
         return -1;
     }
-    // Non-blocking only for the open itself (no wait for carrier); writes have no time-out.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        CloseExclusive(fd);
-        return -1;
-    }
+    // The descriptor stays non-blocking: the open does not wait for carrier, and a write to a device
+    // that stopped reading returns instead of blocking, so its caller can bound it. Reads are unchanged:
+    // with VMIN and VTIME 0 they return at once with what is waiting either way.
     return fd;
 }
 

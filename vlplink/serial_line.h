@@ -7,7 +7,8 @@
 
 namespace vlp::serial {
 
-// Opens a serial device for reading and writing, not shared with other openers; -1 on failure.
+// Opens a serial device for reading and writing, not shared with other openers, non-blocking; -1 on
+// failure.
 int OpenExclusive(const std::string& path);
 // Drops the exclusive claim and closes; false when close() failed.
 bool CloseExclusive(int fd);

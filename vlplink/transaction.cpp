@@ -33,6 +33,15 @@ void SetResult(VlpRecord* record, uint16_t result)
     record->address[1] = static_cast<uint8_t>(result >> 8);
 }
 
+// Writes the frame and starts the wait for its reply. The write waits for room in the driver's queue
+// only until the end of that wait; a write that cannot finish by then has failed, and a failed write is
+// not reported by itself: the wait ends without a reply, and the transaction re-sends or gives up.
+void Transmit()
+{
+    tx.deadline = ClockMs() + TimeoutMs();
+    WriteBytes(tx.frame, tx.stuffedLength, tx.deadline);
+}
+
 bool IsAcceptedCode(uint8_t code) { return code == 0xF0 || (code >= 0xF2 && code <= 0xFB); }
 
 // Result for a reply code that is not accepted: the code itself, except that codes which would read
@@ -54,9 +63,11 @@ void Transact(VlpRecord* reply, const VlpRecord* command, bool clearKill)
     SetCurrentAddress(override >= 0 ? static_cast<uint8_t>(override & 0xFF) : command->address[0]);
     uint8_t data[kMaxCommandData];
     std::memcpy(data, command->data, static_cast<size_t>(length));
-    SendFrame(data, length);
+    // Command drops a kill given before it. It does so before the send, since the write may wait for
+    // room until the deadline (a device that stopped reading), and a kill given meanwhile must count.
     if (clearKill)
         KillFlag().store(false);
+    SendFrame(data, length);
     if (WaitReply() != 1) {
         SetResult(reply, VLP_RESULT_NO_REPLY);
         return;
@@ -84,8 +95,7 @@ void SendFrame(const uint8_t* data, int length)
     if (length > 0 && data[0] == kSyncCommand)
         SequenceBit().store(kSequenceBit);
     tx.stuffedLength = BuildFrame(static_cast<uint8_t>(SequenceBit().load() | tx.address), data, length, tx.frame);
-    WriteBytes(tx.frame, tx.stuffedLength);  // a failed write shows as a timeout
-    tx.deadline = ClockMs() + TimeoutMs();
+    Transmit();
 }
 
 int PollReply()
@@ -98,8 +108,7 @@ int PollReply()
     if (KillFlag().load() || tx.resends >= Settings().retryCount.load())
         return 2;
     ++tx.resends;
-    WriteBytes(tx.frame, tx.stuffedLength);
-    tx.deadline = ClockMs() + TimeoutMs();
+    Transmit();
     return 0;
 }
 
@@ -151,7 +160,8 @@ extern "C" VLP_API int32_t SendString(const uint8_t* bytes, int32_t count)
 {
     if (!vlp::PortIsOpen() || !bytes)
         return 0;
-    return vlp::WriteBytes(bytes, static_cast<uint8_t>(count & 0xFF)) ? 1 : 0;
+    // Room in the driver's queue is waited for as long as a reply would be.
+    return vlp::WriteBytes(bytes, static_cast<uint8_t>(count & 0xFF), vlp::ClockMs() + vlp::TimeoutMs()) ? 1 : 0;
 }
 
 extern "C" VLP_API int32_t FlipSeq(void)

@@ -185,9 +185,10 @@ TEST(Kp7SimControl, CommandsAreCheckedBeforeTheyAct)
         {"silent", true},         {"silent on", true},        {"silent off read", true}, {"badcrc 3 header", true},
         {"wrongseq 2", true},     {"garbage on any", true},   {"code F1", true},         {"code f3 1 block", true},
         {"delay 0", true},        {"clear", true},            {"firmware 103", true},    {"status", true},
-        {"remove a", true},       {"silent -1", false},       {"silent 2 blocks", false}, {"code", false},
-        {"code 1FF", false},      {"delay x", false},         {"firmware 1000", false},  {"insert c /tmp/x", false},
-        {"insert a", false},      {"insert a /nonexistent/card", false}, {"frobnicate", false},
+        {"remove a", true},       {"stall on", true},         {"stall off", true},       {"stall", false},
+        {"silent -1", false},     {"silent 2 blocks", false}, {"code", false},          {"code 1FF", false},
+        {"delay x", false},       {"firmware 1000", false},   {"insert c /tmp/x", false}, {"insert a", false},
+        {"insert a /nonexistent/card", false}, {"stall maybe", false}, {"frobnicate", false},
     };
     for (const Case& c : cases) {
         const std::string answer = sim.Control(c.line);

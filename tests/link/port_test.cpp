@@ -2,7 +2,11 @@
 #include "sim_fixture.h"
 
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
 
 using namespace linktest;
 
@@ -99,6 +103,70 @@ TEST_F(SimLink, MissingPortCostsSixAttemptsAndNamesTheDevice)
         EXPECT_EQ(Messages()[0].text, "Unable To open this port");
         EXPECT_EQ(Messages()[0].caption, c.caption);
         EXPECT_EQ(Messages()[0].icon, 1);
+    }
+}
+
+TEST_F(SimLink, OpenPortLooksThePortUpAgainAtEveryAttempt)
+{
+    // The programmer turns up while OpenPort is still trying (a replug, the re-open after a loader):
+    // the port map names it only from then on.
+    const std::filesystem::path map = dir_ / "ports";
+    const auto writeMap = [&](const std::string& line) { std::ofstream(map) << line << '\n'; };
+    struct Case {
+        const char* name;
+        std::function<void()> before;  // the map while OpenPort starts
+        std::function<void()> appear;  // what makes the programmer show up
+    };
+    const Case cases[] = {
+        {"no map file yet", [&] { std::filesystem::remove(map); },
+         [&] { ASSERT_TRUE(sim_.WritePortMap(map.string(), kPort)); }},
+        {"map names other ports only", [&] { writeMap("COM8 " + sim_.SlavePath() + " cdc_acm"); },
+         [&] { ASSERT_TRUE(sim_.WritePortMap(map.string(), kPort)); }},
+        {"map points nowhere until a replug", [&] { writeMap("COM7 " + (dir_ / "gone").string() + " cdc_acm"); },
+         [&] { ASSERT_TRUE(sim_.Replug()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        int32_t opened = -1;
+        std::thread opener([&] { opened = OpenPort(kPort); });
+        // Well inside the six attempts, 100 ms apart.
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        c.appear();
+        opener.join();
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(Result(Send({0x11})), 1);
+        CloseComm();
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(SimLink, CloseCommEndsTheReceiveThreadAndLeavesNoDescriptorBehind)
+{
+    const auto count = [](const char* dir) {
+        const auto entries = std::filesystem::directory_iterator(dir);
+        return std::distance(std::filesystem::begin(entries), std::filesystem::end(entries));
+    };
+    // An ended thread leaves the task list a moment after it has been joined.
+    const auto settlesAt = [&](const char* dir, long expected) {
+        for (int i = 0; i < 100 && count(dir) != expected; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return count(dir);
+    };
+    // The receive thread's wake-up descriptor is made at the first open and kept for good.
+    Open();
+    CloseComm();
+    const long threads = count("/proc/self/task");
+    const long descriptors = count("/proc/self/fd");
+    sim_.InjectFault(kp7sim::Fault::Garbage, kp7sim::FaultPlan::kUntilCleared);  // more bytes than replies
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        Open();
+        EXPECT_EQ(count("/proc/self/task"), threads + 1);
+        EXPECT_EQ(Result(Send({0x11})), 1);
+        CloseComm();
+        EXPECT_EQ(settlesAt("/proc/self/task", threads), threads);
+        EXPECT_EQ(settlesAt("/proc/self/fd", descriptors), descriptors);
     }
 }
 

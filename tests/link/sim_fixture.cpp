@@ -1,7 +1,10 @@
 #include "sim_fixture.h"
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace linktest {
@@ -38,6 +41,26 @@ void SetRetries(uint8_t timeoutSeconds, uint8_t retries)
 {
     const uint8_t settings[2] = {timeoutSeconds, retries};
     SetRetryParameters(settings);
+}
+
+bool FinishesWithin(long long limitMs, const std::function<void()>& fn, const std::function<void()>& release)
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread runner([&] {
+        fn();
+        std::lock_guard lock(mutex);
+        done = true;
+        ended.notify_all();
+    });
+    std::unique_lock lock(mutex);
+    const bool inTime = ended.wait_for(lock, std::chrono::milliseconds(limitMs), [&] { return done; });
+    lock.unlock();
+    if (!inTime)
+        release();
+    runner.join();
+    return inTime;
 }
 
 TempDir::TempDir()

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -54,6 +55,11 @@ protected:
     TempDir dir_;
     kp7sim::Simulator sim_;
 };
+
+// Runs fn on a thread of its own and waits up to limitMs for it to end. When it is still running then,
+// release() is called so that it can end after all (a test must fail on a hang, not hang itself), the
+// thread is joined and the result is false.
+bool FinishesWithin(long long limitMs, const std::function<void()>& fn, const std::function<void()>& release);
 
 // Milliseconds that fn took.
 template <typename Fn>

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -324,6 +325,46 @@ TEST_F(Download, CallersArrayStaysTheCallers)
     std::vector<uint8_t> sent = before;
     sent[6] = 2;
     EXPECT_TRUE(std::equal(sent.begin(), sent.end(), device.Seen().blockImage.begin()));
+}
+
+TEST_F(Download, NextDownloadStartsTheMomentTheLastShowsItsResult)
+{
+    // A caller that starts the next download as soon as it reads the final code must never be told
+    // that a download is still running.
+    DownloadTarget device(sim_);
+    SetDownSpeedFlag(0);
+    const std::vector<uint8_t> image = BlockImage(1, 0, 1);
+    for (int run = 0; run < 25; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(DownloadArrayData(image.data(), kPort), 1);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int32_t word = 0;
+        while ((word = GetDownloadData()) < kDone && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        ASSERT_EQ(word, kDone);
+    }
+}
+
+TEST_F(Download, LoaderToAProgrammerThatStoppedReadingFails)
+{
+    DownloadBehaviour behaviour;
+    behaviour.stallAtLoader = true;
+    DownloadTarget device(sim_, behaviour);
+    // The RAM loader goes out in pieces of 128 bytes, each with a bound of about a second at the loader
+    // baud; 64 KB are far more than the pty takes while nobody reads it.
+    ASSERT_EQ(DownloadRamFile(Write(Krv(64 * 1024, 4096, 0).Image()).c_str(), kPort), 1);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (GetDownloadData() < kDone && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int32_t word = GetDownloadData();
+    if (word < kDone) {
+        ADD_FAILURE() << "the download thread is blocked in a write";
+        sim_.SetStalled(false);  // lets it go on, so the fixture can end
+        AwaitEnd();
+    }
+    EXPECT_EQ(word, kFailed);
+    EXPECT_LT(device.Seen().loader.size(), 64u * 1024) << "the programmer read no more once stalled";
+    ExpectCleanedUp();
 }
 
 TEST_F(Download, RamImages)

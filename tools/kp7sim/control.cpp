@@ -60,7 +60,9 @@ const char* ControlHelp()
            "                        KIND limits it to replies to: any sync identity memdata read program\n"
            "                        header block other\n"
            "  delay MS              wait MS milliseconds before every reply\n"
-           "  clear                 all faults off, no delay\n"
+           "  stall on|off          stop reading the pty, as firmware that hung while still on USB\n"
+           "                        (what the host writes piles up), or read again\n"
+           "  clear                 all faults off, no delay, not stalled\n"
            "  hangup                close the pty as if the programmer were unplugged\n"
            "  replug                open a new pty (new path) and rewrite the port map file\n"
            "  status                slots, slave path and commands received\n";
@@ -141,6 +143,11 @@ std::string Simulator::Control(const std::string& line)
         return ControlNumber(verb, args);
     if (const auto fault = ParseFault(verb))
         return ControlFault(*fault, args);
+    if (verb == "stall") {
+        if (args[0] != "on" && args[0] != "off")
+            return Error("stall takes on or off");
+        return SetStalled(args[0] == "on"), "ok";
+    }
     if (verb == "clear")
         return ClearFaults(), "ok";
     if (verb == "hangup")

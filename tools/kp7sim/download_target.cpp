@@ -138,6 +138,8 @@ void DownloadTarget::EnterRaw(Simulator& sim, const uint8_t* header)
     step_ = RawStep::Loader;
     left_ = BigEndian(header + 7);
     sim.SetRawHandler([this](Simulator& s, uint8_t byte) { OnRaw(s, byte); });
+    if (behaviour_.stallAtLoader)
+        sim.SetStalled(true);
     if (left_ == 0)
         LoaderByte(sim, 0, false);
 }

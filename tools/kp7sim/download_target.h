@@ -38,6 +38,7 @@ struct DownloadBehaviour {
     int wrongEchoAtBlock = 0;  // number (from 1) of the firmware block whose checksum echo is wrong
     int bulkShortBy = 0;       // bytes left out of the bulk answer
     int rawAnswerDelayMs = 0;  // pause before each byte-wise answer (acknowledgement, 0x32, echo)
+    bool stallAtLoader = false;  // the programmer stops reading once the header is answered (Simulator::SetStalled)
 };
 
 // What reached the device.

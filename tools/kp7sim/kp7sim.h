@@ -63,7 +63,11 @@ public:
 
     void InjectFault(Fault fault, int count = 1, CommandKind only = CommandKind::Any, uint8_t code = 0);
     void SetReplyDelay(int milliseconds);
-    void ClearFaults();  // faults off and no delay
+    void ClearFaults();  // faults off, no delay, not stalled
+    // A stalled programmer (firmware hung while it stays on USB) reads nothing from the pty: what the
+    // host writes piles up until the host's queue is full. Un-stalled, it reads the backlog.
+    void SetStalled(bool stalled);
+    bool Stalled() const { return stalled_.load(); }
     // Closes the pty as an unplugged device would; Replug opens a new one (a new slave path).
     void HangUp();
     bool Replug(std::string* error = nullptr);
@@ -129,6 +133,7 @@ private:
     int firmwareVersion_ = 103;
     FaultPlan faults_;
     std::atomic<int> replyDelayMs_{0};
+    std::atomic<bool> stalled_{false};
     WriteDialogue dialogue_;
     CommandHandler commandHandler_;
     RawHandler rawHandler_;

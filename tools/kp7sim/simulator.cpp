@@ -136,9 +136,23 @@ void Simulator::SetReplyDelay(int milliseconds) { replyDelayMs_.store(millisecon
 
 void Simulator::ClearFaults()
 {
+    {
+        std::lock_guard lock(mutex_);
+        faults_.Clear();
+        replyDelayMs_.store(0);
+    }
+    SetStalled(false);
+}
+
+void Simulator::SetStalled(bool stalled)
+{
+    stalled_.store(stalled);
+    // The serving thread looks at the flag again before its next wait on the pty.
     std::lock_guard lock(mutex_);
-    faults_.Clear();
-    replyDelayMs_.store(0);
+    if (wakeFd_ >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] auto written = ::write(wakeFd_, &one, sizeof one);
+    }
 }
 
 int Simulator::CommandsReceived(CommandKind kind) const
@@ -217,11 +231,16 @@ void Simulator::Serve()
 {
     uint8_t buffer[4096];
     while (running_.load()) {
-        pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {pty_.MasterFd(), POLLIN, 0}};
+        // A negative descriptor is left out of the wait: stalled, the pty is not read at all.
+        pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {stalled_.load() ? -1 : pty_.MasterFd(), POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0 && errno != EINTR)
             return;
         if (!running_.load())
             return;
+        if (fds[0].revents & POLLIN) {
+            uint64_t count;
+            [[maybe_unused]] auto got = ::read(wakeFd_, &count, sizeof count);
+        }
         if (!(fds[1].revents & POLLIN))
             continue;
         const ssize_t got = ::read(pty_.MasterFd(), buffer, sizeof buffer);
