@@ -59,7 +59,7 @@ void noCardLeft(Wizard& w)
 PollObservation observeProgrammer(Vlp& vlp, Prompts& prompts, const std::vector<SerialPortValue>& ports,
                                   bool cardIdentified)
 {
-    return observePort(vlp, prompts, FindProgrammerPort(ListSerialPorts(ports)), cardIdentified);
+    return observePort(vlp, prompts, programmerPort(ports), cardIdentified);
 }
 
 PollObservation observePort(Vlp& vlp, Prompts& prompts, int port, bool cardIdentified)
