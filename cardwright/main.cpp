@@ -7,6 +7,7 @@
 #include "station/titles.h"
 #include "station/views/frm_card_options.h"
 #include "station/views/programmer_worker.h"
+#include "ui/app_icon.h"
 #include "ui/qt_prompts.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setWindowIcon(cw::ui::applicationIcon()); // every window inherits it
 
     cw::ui::QtPrompts prompts;
     cw::Vlp vlp;

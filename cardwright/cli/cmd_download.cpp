@@ -2,7 +2,7 @@
 // download engine and follows it until it ends.
 #include "cli/cli_util.h"
 #include "cli/command.h"
-#include "vlplink/portmap/port_map.h"
+#include "station/port_discovery.h"
 #include "vlplink/vlplink.h"
 
 #include <atomic>
@@ -19,8 +19,8 @@ namespace {
 
 const cw::cli::Usage kUsage{
     "download", "FILE [--port N] [--ram]",
-    "Sends the firmware image FILE to the device on port N (default: the first port of the USB serial\n"
-    "class driver, where the KP7 sits) and shows the blocks sent and the phase until the download ends.\n"
+    "Sends the firmware image FILE to the device on port N (default: the KP7's port, the one that\n"
+    "'ports' names) and shows the blocks sent and the phase until the download ends.\n"
     "--ram loads a RAM image. Ctrl-C stops the download at its next wait. Exit status 0 when the\n"
     "download finished, 1 when it failed (the code and its meaning are shown), 2 on bad usage."};
 
@@ -72,15 +72,6 @@ const char* PhaseName(int32_t phase)
     case 0x100005: return "sending the firmware blocks";
     default: return nullptr;
     }
-}
-
-// The KP7 is a USB serial class device; without --port the first such port is taken.
-std::optional<int> ProgrammerPort()
-{
-    for (const vlp::portmap::PortEntry& entry : vlp::portmap::ListPorts())
-        if (entry.driver == "cdc_acm")
-            return entry.number;
-    return std::nullopt;
 }
 
 int UsageError(const char* problem)
@@ -160,12 +151,10 @@ int RunDownload(int argc, char** argv)
     Options options;
     if (const std::optional<int> status = Parse(argc, argv, options))
         return *status;
-    if (options.port == 0) {
-        const std::optional<int> port = ProgrammerPort();
-        if (!port)
-            return UsageError("no programmer port found; name one with --port");
-        options.port = *port;
-    }
+    if (options.port == 0)
+        options.port = cw::programmerPort(cw::systemSerialPorts());
+    if (options.port == 0)
+        return UsageError("no programmer port found; name one with --port");
     const int32_t started =
         options.ram ? DownloadRamFile(options.file.c_str(), options.port) : DownloadFile(options.file.c_str(), options.port);
     if (const char* problem = StartProblem(started))

@@ -14,7 +14,7 @@ bool OpenSession(ProgrammerSession& session, Prompts& prompts, std::string& erro
         return false;
     }
     session.dataFolder = folder.path;
-    session.port = FindProgrammerPort(ListSerialPorts(systemSerialPorts()));
+    session.port = programmerPort(systemSerialPorts());
     if (session.port == 0) {
         error = "no KP7 programmer port found";
         return false;

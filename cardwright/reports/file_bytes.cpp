@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -13,9 +12,10 @@ namespace cw {
 
 namespace {
 
-std::string reasonOf(int err)
+// errno, or an input/output error where a failing call left none.
+std::error_code lastError()
 {
-    return err != 0 ? std::strerror(err) : "input/output error";
+    return {errno != 0 ? errno : EIO, std::generic_category()};
 }
 
 // A new file beside path that no one else has: O_EXCL never opens an existing file or follows a link
@@ -49,53 +49,63 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes)
 
 } // namespace
 
-bool readFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::string& error)
+std::error_code readFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes)
 {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error = "is a directory";
-        return false;
-    }
+    if (std::filesystem::is_directory(path, ec))
+        return std::make_error_code(std::errc::is_a_directory);
     errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = reasonOf(errno);
-        return false;
-    }
+    if (!in)
+        return lastError();
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = reasonOf(errno);
-        return false;
-    }
-    return true;
+    if (in.bad())
+        return lastError();
+    return {};
+}
+
+std::error_code replaceFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
+{
+    std::filesystem::path temporary;
+    const int fd = createTemporaryBeside(path, temporary);
+    if (fd < 0)
+        return lastError();
+    errno = 0;
+    const bool written = writeAll(fd, bytes);
+    std::error_code error = written ? std::error_code() : lastError();
+    if (::close(fd) != 0 && !error)
+        error = lastError();
+    if (!error && ::rename(temporary.c_str(), path.c_str()) != 0)
+        error = lastError();
+    if (error)
+        ::unlink(temporary.c_str());
+    return error;
+}
+
+bool readFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::string& error)
+{
+    const std::error_code ec = readFileBytes(path, bytes);
+    if (ec)
+        error = ec.message();
+    return !ec;
 }
 
 bool replaceFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::string& error)
 {
-    std::filesystem::path temporary;
-    const int fd = createTemporaryBeside(path, temporary);
-    if (fd < 0) {
-        error = reasonOf(errno);
-        return false;
-    }
-    const bool written = writeAll(fd, bytes);
-    const int writeErrno = errno;
-    if (::close(fd) != 0 || !written) {
-        error = reasonOf(written ? errno : writeErrno);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = reasonOf(errno);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    const std::error_code ec = replaceFileBytes(path, bytes);
+    if (ec)
+        error = ec.message();
+    return !ec;
 }
 
 bool replaceFileText(const std::filesystem::path& path, const std::string& text, std::string& error)
 {
     return replaceFileBytes(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, error);
+}
+
+std::string fileErrorText(const std::string& lead, const std::error_code& error)
+{
+    return lead + "\r\nNumber: " + std::to_string(error.value()) + "\r\nDescription " + error.message();
 }
 
 } // namespace cw

@@ -1,5 +1,6 @@
 #include "reports/log_csv_export.h"
 
+#include "reports/file_bytes.h"
 #include "reports/log_csv.h"
 
 #include <cerrno>
@@ -62,8 +63,7 @@ std::error_code exportLogCsv(const LogRecordSet& set, const std::filesystem::pat
 
 std::string csvExportErrorText(const std::error_code& error)
 {
-    return "Error creating and saving csv file: \r\nNumber: " + std::to_string(error.value()) +
-           "\r\nDescription " + error.message();
+    return fileErrorText("Error creating and saving csv file: ", error);
 }
 
 } // namespace cw

@@ -42,7 +42,7 @@ void firstSightOfCard(Station& station, const PollObservation& seen)
 PollObservation observeProgrammer(Vlp& vlp, Prompts& prompts, const std::vector<SerialPortValue>& ports,
                                   bool cardIdentified)
 {
-    return observePort(vlp, prompts, FindProgrammerPort(ListSerialPorts(ports)), cardIdentified);
+    return observePort(vlp, prompts, programmerPort(ports), cardIdentified);
 }
 
 PollObservation observePort(Vlp& vlp, Prompts& prompts, int port, bool cardIdentified)

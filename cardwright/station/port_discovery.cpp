@@ -74,6 +74,11 @@ int FindProgrammerPort(const std::vector<std::string>& entries)
     return port;
 }
 
+int programmerPort(const std::vector<SerialPortValue>& ports)
+{
+    return FindProgrammerPort(ListSerialPorts(ports));
+}
+
 std::vector<SerialPortValue> systemSerialPorts()
 {
     std::vector<SerialPortValue> values;

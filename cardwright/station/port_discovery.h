@@ -17,6 +17,10 @@ struct SerialPortValue {
 std::vector<std::string> ListSerialPorts(const std::vector<SerialPortValue>& values);
 int FindProgrammerPort(const std::vector<std::string>& entries);
 
+// The port number of the programmer among ports, 0 when there is none: the one rule by which the station's
+// polling and every command of cardwright-cli find the KP7.
+int programmerPort(const std::vector<SerialPortValue>& ports);
+
 // The serial ports of this machine from the shared port map.
 std::vector<SerialPortValue> systemSerialPorts();
 

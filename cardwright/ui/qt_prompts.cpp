@@ -1,5 +1,7 @@
 #include "ui/qt_prompts.h"
 
+#include "ui/file_filter.h"
+
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -43,6 +45,11 @@ Answer answerOf(int button)
     }
 }
 
+QString nameFilters(const std::string& filter)
+{
+    return QString::fromStdString(qtNameFilters(filter));
+}
+
 std::optional<std::string> chosen(const QString& path)
 {
     if (path.isEmpty())
@@ -78,7 +85,7 @@ std::optional<std::string> QtPrompts::openFile(const std::string& title, const s
 {
     return onUiThread([&] {
         return chosen(QFileDialog::getOpenFileName(parent_, QString::fromStdString(title),
-                                                   QString::fromStdString(folder), QString::fromStdString(filter)));
+                                                   QString::fromStdString(folder), nameFilters(filter)));
     });
 }
 
@@ -87,8 +94,8 @@ std::optional<std::string> QtPrompts::saveFile(const std::string& title, const s
 {
     return onUiThread([&] {
         const QString start = QString::fromStdString(folder.empty() ? fileName : folder + "/" + fileName);
-        return chosen(QFileDialog::getSaveFileName(parent_, QString::fromStdString(title), start,
-                                                   QString::fromStdString(filter)));
+        return chosen(
+            QFileDialog::getSaveFileName(parent_, QString::fromStdString(title), start, nameFilters(filter)));
     });
 }
 

@@ -89,4 +89,22 @@ TEST_F(CliDownload, FailuresNameTheCode)
     EXPECT_EQ(Cli("--monitor " + (dir_ / "no" / "such.log").string() + " download " + text).status, 1);
 }
 
+// Every command takes the programmer port by the station's rule, the last USB serial class port, so
+// download goes where status and ports point even with another such port ahead of the KP7's.
+TEST_F(CliDownload, TakesTheProgrammerPortOfEveryCommand)
+{
+    kp7sim::DownloadTarget device(sim_);
+    std::string kp7;
+    std::getline(std::ifstream(dir_ / "ports"), kp7);
+    std::ofstream(dir_ / "ports", std::ios::trunc) << "COM3 /dev/null cdc_acm\n" << kp7 << "\n";
+
+    const CliRun ports = Cli("ports");
+    EXPECT_NE(ports.output.find("COM3 (BV)\nCOM7 (BV)\nProgrammer port: COM7\n"), std::string::npos) << ports.output;
+    const CliRun status = Cli("status");
+    EXPECT_NE(status.output.find("KP7 detected on port 7"), std::string::npos) << status.output;
+    const CliRun download = Cli("download " + BlockImageFile());
+    EXPECT_EQ(download.status, 0) << download.output;
+    EXPECT_NE(download.output.find("3 blocks to send on port 7"), std::string::npos) << download.output;
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <unistd.h>
 
 namespace cw {
@@ -45,6 +46,39 @@ struct LogResults : ::testing::Test {
     static QString cell(QTreeView* view, int row, int column)
     {
         return view->model()->index(row, column).data().toString();
+    }
+
+    struct TransactionRun {
+        std::vector<std::string> seen;   // the modal windows, in order
+        std::vector<std::string> groups; // the record group dialog's list
+        std::string accepts;             // the transaction window's first figure
+    };
+
+    // Presses "Transaction Data"; in the record group dialog, if it comes, selects row (-1 leaves the list
+    // as it opened) and presses OK.
+    static TransactionRun runTransactions(QWidget* window, int row)
+    {
+        TransactionRun run;
+        ModalScript script({[&](QWidget* dialog) {
+                                auto* groupList = dialog->findChild<QListWidget*>("List1");
+                                if (groupList == nullptr) {
+                                    dialog->close();
+                                    return;
+                                }
+                                for (int r = 0; r < groupList->count(); ++r)
+                                    run.groups.push_back(groupList->item(r)->text().toStdString());
+                                if (row >= 0)
+                                    groupList->setCurrentRow(row);
+                                dialog->findChild<QPushButton*>("bttnOK")->click();
+                            },
+                            [&](QWidget* stats) {
+                                run.accepts =
+                                    stats->findChild<QTreeWidget*>("lv1")->topLevelItem(0)->text(1).toStdString();
+                                stats->close();
+                            }});
+        press(window, "bttnCashTransaction");
+        run.seen = script.seen;
+        return run;
     }
 };
 
@@ -96,45 +130,49 @@ TEST_F(LogResults, OneValidatorOpensTransactionsAtOnce)
     EXPECT_THAT(script.seen, ElementsAre("frmTransaction:Show All"));
 }
 
+// The record group dialog opens with "Show All" selected, so OK right away reports on every record.
 TEST_F(LogResults, TwoValidatorsAskForTheGroupFirst)
 {
     set = test::makeSet({{.type = 255, .eventCode = 2, .serial = 5001}, {.type = 255, .eventCode = 5, .serial = 7002}});
     auto window = open();
-    std::string accepts;
-    ModalScript script({[](QWidget* dialog) {
-                            dialog->findChild<QListWidget*>("List1")->setCurrentRow(2);
-                            dialog->findChild<QPushButton*>("bttnOK")->click();
-                        },
-                        [&](QWidget* stats) {
-                            accepts = stats->findChild<QTreeWidget*>("lv1")->topLevelItem(0)->text(1).toStdString();
-                            stats->close();
-                        }});
-    press(window.get(), "bttnCashTransaction");
-    EXPECT_THAT(script.seen, ElementsAre("frmLogSelectSerial:Select Data", "frmTransaction:7002"));
-    EXPECT_EQ(accepts, "1");
+    struct Case {
+        int row;
+        const char* window;
+        const char* accepts;
+    };
+    for (const Case& c : {Case{2, "frmTransaction:7002", "1"}, Case{-1, "frmTransaction:Show All", "2"}}) {
+        const TransactionRun run = runTransactions(window.get(), c.row);
+        EXPECT_THAT(run.seen, ElementsAre("frmLogSelectSerial:Select Data", c.window));
+        EXPECT_THAT(run.groups, ElementsAre("Show All", "5001", "7002"));
+        EXPECT_EQ(run.accepts, c.accepts) << c.window;
+    }
 }
 
 TEST_F(LogResults, GroupChoiceCancelledOrEmpty)
 {
     set = test::makeSet({{.serial = 5001}, {.serial = 7002}});
     auto window = open();
+    const std::string& group = window->recordSet().recordGroup;
     {
         ModalScript script({[](QWidget* d) { d->findChild<QPushButton*>("bttnCancel")->click(); }});
         press(window.get(), "bttnCashTransaction");
         EXPECT_THAT(script.seen, ElementsAre("frmLogSelectSerial:Select Data"));
-        EXPECT_EQ(set.recordGroup, "Cancel");
+        EXPECT_EQ(group, "Cancel");
     }
     {
-        ModalScript script({[](QWidget* d) { d->findChild<QPushButton*>("bttnOK")->click(); }});
+        ModalScript script({[](QWidget* d) {
+            d->findChild<QListWidget*>("List1")->clearSelection();
+            d->findChild<QPushButton*>("bttnOK")->click();
+        }});
         press(window.get(), "bttnCashTransaction");
         EXPECT_THAT(script.seen, ElementsAre("frmLogSelectSerial:Select Data", "frmTransaction:"));
-        EXPECT_EQ(set.recordGroup, "");
+        EXPECT_EQ(group, "");
     }
     {
         ModalScript script;
         press(window.get(), "bttnCalibrationData");
         EXPECT_THAT(script.seen, ElementsAre("frmLogSelectSerial:Select Data"));
-        EXPECT_EQ(set.recordGroup, "Show All"); // the close box keeps the group
+        EXPECT_EQ(group, "Show All"); // the close box keeps the group
     }
 }
 
@@ -175,10 +213,73 @@ TEST_F(LogResults, RawExportCopiesTheSourceFile)
     std::vector<std::uint8_t> saved;
     ASSERT_TRUE(readFileBytes(dir / "saved.nrc", saved, error));
     EXPECT_EQ(saved, raw);
+}
 
-    auto orphan = open(dir / "missing.rec");
-    press(orphan.get(), "bttnExportRaw");
-    EXPECT_EQ(prompts.calls.size(), 1u); // nothing to save: no dialog
+// Like the CSV export, the raw export tells the user why it failed: a source it cannot read ends it
+// before the file dialog, a target it cannot write after it.
+TEST_F(LogResults, RawExportReportsReadAndWriteErrors)
+{
+    std::string error;
+    ASSERT_TRUE(replaceFileBytes(dir / "tmpRecords.rec", std::vector<std::uint8_t>(1024, 1), error));
+    fs::create_directories(dir / "folder.rec");
+    struct Case {
+        fs::path source;
+        fs::path target;
+        std::vector<std::string> calls;
+        std::string text;
+    };
+    const std::string reading = "Error reading raw data file: \r\nNumber: ";
+    const std::string saving = "Error creating and saving raw data file: \r\nNumber: ";
+    const Case cases[] = {
+        {dir / "missing.rec", {}, {"message"}, reading + std::to_string(ENOENT) + "\r\nDescription "},
+        {dir / "folder.rec", {}, {"message"}, reading + std::to_string(EISDIR) + "\r\nDescription "},
+        {dir / "tmpRecords.rec", dir / "none" / "saved.nrc", {"save", "message"},
+         saving + std::to_string(ENOENT) + "\r\nDescription "},
+    };
+    for (const Case& c : cases) {
+        prompts.calls.clear();
+        prompts.paths = {c.target.string()};
+        auto window = open(c.source);
+        press(window.get(), "bttnExportRaw");
+        std::vector<std::string> kinds;
+        for (const ScriptedPrompts::Call& call : prompts.calls)
+            kinds.push_back(call.kind);
+        EXPECT_EQ(kinds, c.calls) << c.source;
+        if (kinds != c.calls)
+            continue;
+        const ScriptedPrompts::Call& message = prompts.calls.back();
+        EXPECT_EQ(message.title, "Cardwright");
+        EXPECT_EQ(message.icon, Icon::Warning);
+        EXPECT_EQ(message.text.rfind(c.text, 0), 0u) << message.text;
+        EXPECT_GT(message.text.size(), c.text.size()); // the system's description follows
+    }
+    EXPECT_FALSE(fs::exists(dir / "none"));
+}
+
+// The window shows and acts on the records it opened with, whatever later uploads or imports put in the
+// program's set: here the next card holds a single record of another validator.
+TEST_F(LogResults, KeepsItsRecordsWhenTheProgramSetIsReplaced)
+{
+    set = test::makeSet({{.type = 255, .eventCode = 2, .serial = 5001}, {.type = 255, .eventCode = 5, .serial = 7002}});
+    auto window = open();
+    set = test::makeSet({{.type = 9, .serial = 9000}});
+
+    QTreeView* view = list(window.get());
+    ASSERT_EQ(view->model()->rowCount(), 2);
+    EXPECT_EQ(cell(view, 0, 2), "5001");
+    EXPECT_EQ(cell(view, 1, 2), "7002");
+
+    const TransactionRun run = runTransactions(window.get(), 2);
+    EXPECT_THAT(run.groups, ElementsAre("Show All", "5001", "7002"));
+    EXPECT_THAT(run.seen, ElementsAre("frmLogSelectSerial:Select Data", "frmTransaction:7002"));
+    EXPECT_EQ(run.accepts, "1");
+
+    prompts.paths = {(dir / "log.csv").string()};
+    press(window.get(), "bttnExportCSV");
+    std::vector<std::uint8_t> csv;
+    std::string error;
+    ASSERT_TRUE(readFileBytes(dir / "log.csv", csv, error));
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);
 }
 
 TEST_F(LogResults, DoubleClickSelectsOnlyRecordsWithNoteData)
@@ -194,13 +295,14 @@ TEST_F(LogResults, DoubleClickSelectsOnlyRecordsWithNoteData)
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
     };
+    const int& selected = window->recordSet().selectedRecord;
     doubleClick(0); // POWER_UP
     doubleClick(3); // blank
-    EXPECT_EQ(set.selectedRecord, -1);
+    EXPECT_EQ(selected, -1);
     doubleClick(1); // HOST REJECT
-    EXPECT_EQ(set.selectedRecord, 1);
+    EXPECT_EQ(selected, 1);
     doubleClick(2); // REJECT
-    EXPECT_EQ(set.selectedRecord, 2);
+    EXPECT_EQ(selected, 2);
 }
 
 } // namespace

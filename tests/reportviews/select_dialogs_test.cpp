@@ -39,8 +39,17 @@ TEST_F(LogSelectFixture, OkTakesTheSelectedEntry)
     }
 }
 
-TEST_F(LogSelectFixture, OkWithoutSelectionGivesEmptyGroup)
+// The dialog opens with "Show All" selected, as it looks; a selection the user clears gives an empty
+// group, which no record matches.
+TEST_F(LogSelectFixture, OkRightAwayTakesShowAll)
 {
+    group = "unset";
+    dialog.show();
+    press("bttnOK");
+    EXPECT_EQ(group, "Show All");
+
+    dialog.show();
+    list->clearSelection();
     press("bttnOK");
     EXPECT_EQ(group, "");
 }

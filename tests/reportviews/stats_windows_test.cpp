@@ -64,6 +64,13 @@ StatsSensorCalibration sensor(std::uint8_t reading, std::uint8_t target)
     return s;
 }
 
+void doubleClick(QTreeWidget* list, int row)
+{
+    const QRect rect = list->visualItemRect(list->topLevelItem(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
 struct StatsFixture : ::testing::Test {
     StatsRecordSet stats;
     LogRecordSet names;
@@ -151,14 +158,31 @@ TEST_F(StatsFixture, SelectionListOpensTheDoubleClickedRecord)
     EXPECT_EQ(list->topLevelItem(1)->text(1), "2222");
     EXPECT_EQ(list->headerItem()->text(3), "Firmware");
 
-    stats.selectedStatsRecord = 0;
     ModalScript script;
-    const QRect rect = list->visualItemRect(list->topLevelItem(2));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-    EXPECT_EQ(stats.selectedStatsRecord, 2);
+    doubleClick(list, 2);
     EXPECT_THAT(script.seen, ElementsAre("frmStatsResults:Card Record results for 5001"));
     EXPECT_TRUE(dialog.isVisible());
+}
+
+// The dialog keeps the records and sensor names it opened with: a card read while it is open, or the
+// next upload, replaces the program's sets and not what this dialog and its results windows show.
+TEST_F(StatsFixture, SelectionKeepsItsRecordsWhenTheProgramSetsAreReplaced)
+{
+    frmSelectSerial dialog(stats, names);
+    dialog.InitList();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    stats.statsRecords.assign(3, StatsRecord{});
+    names.sensorNames.fill("Other card");
+
+    std::string caption;
+    ModalScript script({[&](QWidget* results) {
+        caption = results->findChild<ui::TwinGauge*>("tg1_3")->findChild<QLabel*>("Label1")->text().toStdString();
+        results->close();
+    }});
+    doubleClick(dialog.findChild<QTreeWidget*>("lv1"), 2);
+    EXPECT_THAT(script.seen, ElementsAre("frmStatsResults:Card Record results for 5001"));
+    EXPECT_EQ(caption, "Sensor 3");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "reports/views/frm_transaction.h"
 #include "reports/views/log_list_model.h"
 #include "reports/views/report_widgets.h"
+#include "station/titles.h"
 #include "ui/twips.h"
 
 #include <QHeaderView>
@@ -25,9 +26,9 @@ bool carriesNote(const LogRecord& r)
 
 } // namespace
 
-frmLogResults::frmLogResults(LogRecordSet& set, Prompts& prompts, std::filesystem::path rawSource, QWidget* parent)
+frmLogResults::frmLogResults(LogRecordSet set, Prompts& prompts, std::filesystem::path rawSource, QWidget* parent)
     : QDialog(parent)
-    , set_(set)
+    , set_(std::move(set))
     , prompts_(prompts)
     , rawSource_(std::move(rawSource))
     , list_(new QTreeView)
@@ -94,19 +95,24 @@ void frmLogResults::exportCsv()
     if (!path)
         return;
     if (const std::error_code error = exportLogCsv(set_, *path))
-        prompts_.message(csvExportErrorText(error), "Cardwright", Icon::Warning);
+        prompts_.message(csvExportErrorText(error), productTitle, Icon::Warning);
 }
 
-// A raw source that cannot be read offers nothing to save, so the action ends before the dialog.
+// A raw source that cannot be read offers nothing to save, so the action ends before the dialog. Both
+// failures are told the way the CSV export tells its own.
 void frmLogResults::exportRaw()
 {
     std::vector<std::uint8_t> bytes;
-    std::string error;
-    if (!readFileBytes(rawSource_, bytes, error))
+    if (const std::error_code error = readFileBytes(rawSource_, bytes)) {
+        prompts_.message(fileErrorText("Error reading raw data file: ", error), productTitle, Icon::Warning);
         return;
+    }
     const auto path = prompts_.saveFile("Save records as raw data", "TK log Records *.nrc|*.nrc", "", "");
-    if (path)
-        replaceFileBytes(*path, bytes, error);
+    if (!path)
+        return;
+    if (const std::error_code error = replaceFileBytes(*path, bytes))
+        prompts_.message(fileErrorText("Error creating and saving raw data file: ", error), productTitle,
+                         Icon::Warning);
 }
 
 // The note data view comes with its own window; until then a double click only selects the record.

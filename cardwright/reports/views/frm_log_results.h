@@ -17,9 +17,14 @@ namespace cw {
 class frmLogResults : public QDialog {
     Q_OBJECT
 public:
+    // The window keeps its own copy of set: a later upload or import replaces the program's set while
+    // this window stays open, and the window and the windows it opens go on with the records it shows.
     // rawSource is the raw record file the records were decoded from ("tmpRecords.rec" after an upload,
     // the imported file after an import); the raw export copies it.
-    frmLogResults(LogRecordSet& set, Prompts& prompts, std::filesystem::path rawSource, QWidget* parent = nullptr);
+    frmLogResults(LogRecordSet set, Prompts& prompts, std::filesystem::path rawSource, QWidget* parent = nullptr);
+
+    // The records shown, with the record group and the record last chosen in this window.
+    const LogRecordSet& recordSet() const { return set_; }
 
 private:
     bool chooseRecordGroup();
@@ -29,7 +34,7 @@ private:
     void exportRaw();
     void openRecord(const QModelIndex& index);
 
-    LogRecordSet& set_;
+    LogRecordSet set_;
     Prompts& prompts_;
     std::filesystem::path rawSource_;
     QTreeView* list_;

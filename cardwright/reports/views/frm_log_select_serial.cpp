@@ -28,6 +28,9 @@ frmLogSelectSerial::frmLogSelectSerial(std::span<const std::uint32_t> serialNumb
     list_->addItem(QStringLiteral("Show All"));
     for (std::uint32_t serial : serialNumbers)
         list_->addItem(QString::number(serial));
+    // The first entry would look chosen anyway (the list's current row when it takes the focus); selecting
+    // it makes OK right away mean "Show All", as it looks, rather than an empty group of no records.
+    list_->setCurrentRow(0);
 
     QPushButton* ok = ui::addButton(this, "bttnOK", QStringLiteral("&OK"), 240, 3720, 1092, 372);
     QPushButton* cancel = ui::addButton(this, "bttnCancel", QStringLiteral("&Cancel"), 2160, 3720, 1092, 372);

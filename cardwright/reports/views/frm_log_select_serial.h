@@ -17,8 +17,9 @@ inline constexpr const char* kCancelledGroup = "Cancel";
 class frmLogSelectSerial : public QDialog {
     Q_OBJECT
 public:
-    // Lists "Show All" and the serial numbers. OK or a double click writes the chosen text into
-    // recordGroup (empty when nothing is chosen), Cancel writes "Cancel", the close box leaves it alone.
+    // Lists "Show All", selected, and the serial numbers. OK or a double click writes the chosen text into
+    // recordGroup (empty when the user cleared the selection), Cancel writes "Cancel", the close box leaves
+    // it alone.
     frmLogSelectSerial(std::span<const std::uint32_t> serialNumbers, std::string& recordGroup,
                        QWidget* parent = nullptr);
 

@@ -5,10 +5,10 @@
 
 namespace cw {
 
-frmSelectSerial::frmSelectSerial(StatsRecordSet& stats, const LogRecordSet& logSet, QWidget* parent)
+frmSelectSerial::frmSelectSerial(StatsRecordSet stats, const LogRecordSet& logSet, QWidget* parent)
     : QDialog(parent)
-    , stats_(stats)
-    , logSet_(logSet)
+    , stats_(std::move(stats))
+    , sensorNames_(logSet.sensorNames)
 {
     setObjectName(QStringLiteral("frmSelectSerial"));
     ui::makeFixedDialog(this, QStringLiteral("Select serial number to view..."), 8160, 5700);
@@ -36,7 +36,7 @@ void frmSelectSerial::InitList()
 void frmSelectSerial::openRecord(QTreeWidgetItem* item)
 {
     stats_.selectedStatsRecord = list_->indexOfTopLevelItem(item);
-    frmStatsResults results(stats_, logSet_.sensorNames, this);
+    frmStatsResults results(stats_, sensorNames_, this);
     results.exec();
 }
 

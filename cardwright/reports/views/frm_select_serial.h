@@ -7,6 +7,9 @@
 
 #include <QDialog>
 
+#include <array>
+#include <string>
+
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -15,16 +18,17 @@ namespace cw {
 class frmSelectSerial : public QDialog {
     Q_OBJECT
 public:
-    // The sensor names of logSet caption the gauges of the results window.
-    frmSelectSerial(StatsRecordSet& stats, const LogRecordSet& logSet, QWidget* parent = nullptr);
+    // The sensor names of logSet caption the gauges of the results window. The dialog keeps its own copy
+    // of both: the program's sets may be replaced while it is open.
+    frmSelectSerial(StatsRecordSet stats, const LogRecordSet& logSet, QWidget* parent = nullptr);
 
     void InitList();
 
 private:
     void openRecord(QTreeWidgetItem* item);
 
-    StatsRecordSet& stats_;
-    const LogRecordSet& logSet_;
+    StatsRecordSet stats_;
+    std::array<std::string, kSensorNameCount> sensorNames_;
     QTreeWidget* list_;
 };
 
