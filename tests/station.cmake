@@ -7,7 +7,7 @@ cw_add_test(station_core
 add_dependencies(station_core vlplink cardseal)
 
 cw_add_test(station_kp7 TIMEOUT 120
-  SOURCES station/programmer_test.cpp station/polling_test.cpp station/cli_test.cpp
+  SOURCES station/programmer_test.cpp station/port_session_test.cpp station/polling_test.cpp station/cli_test.cpp
   LIBS cwcore kp7sim_core)
 add_dependencies(station_kp7 vlplink cardwright-cli)
 
