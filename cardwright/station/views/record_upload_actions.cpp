@@ -9,8 +9,8 @@
 #include "station/views/card_actions.h"
 #include "station/views/frm_card_options.h"
 #include "station/views/widget_progress.h"
+#include "ui/wait_cursor.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -162,6 +162,17 @@ void openImportedLog(frmCardOptions& window, LogImport& import, const std::files
     openLogResults(window, file);
 }
 
+// The file is read and decoded under the wait cursor, with the import button off.
+LogImport readLogFile(frmCardOptions& window, const std::string& file)
+{
+    const ui::WaitCursor busy;
+    window.station().wizard.controls["bttnOpenExisting"].enabled = false;
+    window.mirror();
+    WidgetProgress progress(find<QProgressBar>(window, QStringLiteral("prgUpload")),
+                            find<QLabel>(window, QStringLiteral("lblupload")));
+    return cw::ImportLogFile(file, window.prompts(), progress);
+}
+
 void ImportLogFile(frmCardOptions& window)
 {
     Station& station = window.station();
@@ -172,13 +183,7 @@ void ImportLogFile(frmCardOptions& window)
         window.prompts().openFile("Open save raw data records", "TK log Records *.nrc|*.nrc", station.dataFolder);
     if (!file)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    station.wizard.controls["bttnOpenExisting"].enabled = false;
-    window.mirror();
-    WidgetProgress progress(find<QProgressBar>(window, QStringLiteral("prgUpload")),
-                            find<QLabel>(window, QStringLiteral("lblupload")));
-    LogImport import = cw::ImportLogFile(*file, window.prompts(), progress);
-    QApplication::restoreOverrideCursor();
+    LogImport import = readLogFile(window, *file);
     station.wizard.controls["bttnOpenExisting"].enabled = true;
     if (import.ok)
         openImportedLog(window, import, *file);
