@@ -7,13 +7,13 @@ cw_add_test(station_core
 add_dependencies(station_core vlplink cardseal)
 
 cw_add_test(station_kp7 TIMEOUT 120
-  SOURCES station/programmer_test.cpp station/polling_test.cpp station/cli_test.cpp
+  SOURCES station/programmer_test.cpp station/port_session_test.cpp station/polling_test.cpp station/cli_test.cpp
   LIBS cwcore kp7sim_core)
 add_dependencies(station_kp7 vlplink cardwright-cli)
 
 if(TARGET cwui)
   cw_add_test(station_window GUI TIMEOUT 60
-    SOURCES station/window_test.cpp
+    SOURCES station/window_test.cpp station/wait_cursor_test.cpp
     LIBS cwui Qt6::Test)
   add_dependencies(station_window vlplink cardseal)
   cw_add_test(station_window_kp7 GUI TIMEOUT 60

@@ -8,7 +8,6 @@ namespace cw {
 
 namespace {
 
-constexpr uint8_t cmdSync = 0x11;
 const std::initializer_list<uint8_t> identityQuery = {0x30, 0x05, 0x44};
 const std::initializer_list<uint8_t> memDataQuery = {0x30, 0x05, 0x08, 0x00};
 constexpr int readChunk = 128;
@@ -46,48 +45,46 @@ bool Programmer::command(std::initializer_list<uint8_t> data, VlpRecord* reply)
     return replyIsOk(answer);
 }
 
-bool Programmer::openAndSync()
+std::optional<uint32_t> cardBase(SlotFlags cards)
 {
-    if (vlp_.OpenPort(port_) != 1)
-        return false;
-    vlp_.SetRetryParameters(1, 0);
-    if (!command({cmdSync})) {
-        vlp_.SetRetryParameters(1, 3);
-        CloseProgrammer();
-        return false;
-    }
-    return true;
+    if (cards.slotACard == 1)
+        return slotABase;
+    if (cards.otherSlotCard == 1)
+        return otherSlotBase;
+    return std::nullopt;
+}
+
+PortSession Programmer::openAndSync()
+{
+    PortSession port(vlp_, port_);
+    if (port.isOpen() && !port.sync())
+        port.close();
+    return port;
 }
 
 CheckResult Programmer::CheckProgrammer()
 {
-    if (!openAndSync())
+    const PortSession port = openAndSync();
+    if (!port.isOpen())
         return {};
     VlpRecord reply;
-    if (!command(identityQuery, &reply)) {
-        CloseProgrammer();
+    if (!command(identityQuery, &reply))
         return {};
-    }
     const std::string identity = replyText(reply);
-    if (identity.compare(0, 3, "KP7") != 0) {
-        CloseProgrammer();
+    if (identity.compare(0, 3, "KP7") != 0)
         return {};
-    }
     if (firmwareVersion(identity) < minimumFirmware) {
         prompts_.message("KP7 Firmware " + identity + " does not support this function. Please update to >= 1.03",
                          programTitle, Icon::Warning);
-        CloseProgrammer();
         return {};
     }
     if (!command(memDataQuery, &reply)) {
         prompts_.message("No Ok response to MEM DATA command", productTitle, Icon::Warning);
-        CloseProgrammer();
         return {};
     }
     CheckResult result{true, {}};
     result.cardSlots.otherSlotCard = reply.data[1] & 0x01;
     result.cardSlots.slotACard = (reply.data[1] >> 1) & 0x01;
-    CloseProgrammer();
     return result;
 }
 
@@ -108,17 +105,14 @@ std::optional<CardBlock> Programmer::ReadCardBlock(uint32_t address)
 
 Identification Programmer::IdentifyCard(SlotFlags cards)
 {
-    if (!openAndSync())
+    const PortSession port = openAndSync();
+    if (!port.isOpen())
         return {};
-    if (cards.slotACard != 1 && cards.otherSlotCard != 1) {
-        CloseProgrammer();
+    const std::optional<uint32_t> base = cardBase(cards);
+    if (!base)
         return {};
-    }
-    const uint32_t base = cards.slotACard == 1 ? slotABase : otherSlotBase;
-    const std::optional<CardBlock> header = ReadCardBlock(base);
-    Identification id = header ? identifyHeader(*header, base) : unreadableCard();
-    CloseProgrammer();
-    return id;
+    const std::optional<CardBlock> header = ReadCardBlock(*base);
+    return header ? identifyHeader(*header, *base) : unreadableCard();
 }
 
 Identification Programmer::identifyHeader(const CardBlock& header, uint32_t base)

@@ -1,11 +1,12 @@
 // The conversations with the KP7: checking the programmer and its slots, reading card memory and
-// identifying the card in slot A. Each operation opens the port, exchanges a few commands and closes it
-// again on every path that opened it. They run on the programmer worker thread and return plain results;
-// the user-interface thread applies them to the wizard.
+// identifying the card in slot A. Each operation holds the port in a PortSession for its few commands.
+// They run on the programmer worker thread and return plain results; the user-interface thread applies
+// them to the wizard.
 #pragma once
 
 #include "station/card_identity.h"
 #include "station/link_binding.h"
+#include "station/port_session.h"
 #include "station/prompts.h"
 
 #include <optional>
@@ -18,6 +19,10 @@ struct SlotFlags {
     int16_t slotACard = 0;
     int16_t otherSlotCard = 0;
 };
+
+// The memory window of the card to read: slot A's when it holds a card, else the other slot's; nothing
+// when neither slot holds one.
+std::optional<uint32_t> cardBase(SlotFlags cards);
 
 struct CheckResult {
     bool ok = false;
@@ -47,10 +52,9 @@ public:
     Identification IdentifyCard(SlotFlags cards);
     // Eight reads of 128 bytes; nothing when a read is not answered OK, so fill bytes never pass for data.
     std::optional<CardBlock> ReadCardBlock(uint32_t address);
-    void CloseProgrammer() { vlp_.CloseComm(); }
 
-    // Opens the port with 1 s and no re-send and sends SYNC; false (port closed again) when that fails.
-    bool openAndSync();
+    // Opens the port and sends SYNC (PortSession::sync); the session comes back closed when either fails.
+    PortSession openAndSync();
 
 private:
     bool command(std::initializer_list<uint8_t> data, VlpRecord* reply = nullptr);

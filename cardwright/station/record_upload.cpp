@@ -1,84 +1,97 @@
 #include "station/record_upload.h"
 
 #include "reports/file_bytes.h"
+#include "station/port_session.h"
 #include "station/record_upload_order.h"
 #include "station/titles.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace cw {
 namespace {
 
-constexpr uint8_t kSync = 0x11;
-
 // Stopped ends an upload silently (no SYNC answer, no card, port not open); Unreadable is told.
 enum class ReadOutcome { Read, Stopped, Unreadable };
 
-// Fetches single records. A record read that is not answered OK is tried once more; a second failure
-// ends the upload rather than storing the reply's fill bytes as if they were a record.
+// How the record loop ended: every record read, on the user's stop request, or on a failed read.
+enum class LoopEnd { AllRead, StopRequested, Ended };
+
+// The log upload holds the port from its first record to its last; the statistics upload opens and
+// closes it for each record, so that polling may run between records.
+enum class PortUse { WholeUpload, PerRecord };
+
+// What one kind of record brings to the shared upload.
+struct RecordKind {
+    CounterSource counters; // the card the header read afresh must show
+    const char* fileName;   // in the data folder; replaced only when every record was read
+    uint32_t areaOffset;    // card offset of record 0
+    PortUse portUse;
+    bool refuseEmpty;       // a header that counts no records is told rather than uploaded
+    // Makes room in the kind's record set for count records.
+    std::function<void(const UploadRequest&, uint32_t count)> size;
+    // Keeps the block read for place i of the upload in the kind's record set.
+    std::function<void(const UploadRequest&, uint32_t i, const CardBlock& block)> keep;
+    // Writes the uploaded records to path; false with the reason in error.
+    std::function<bool(const UploadRequest&, const std::filesystem::path& path, std::string& error)> write;
+};
+
+// Fetches single records, each after a SYNC, on the port as the record kind uses it. A record read that
+// is not answered OK is tried once more; a second failure ends the upload rather than storing the
+// reply's fill bytes as if they were a record.
 class RecordReader {
 public:
-    RecordReader(const UploadRequest& request, Vlp& vlp, Prompts& prompts)
-        : vlp_(vlp), programmer_(vlp, prompts, request.port), cardSlots_(request.cardSlots)
+    RecordReader(const UploadRequest& request, Vlp& vlp, Prompts& prompts, const RecordKind& kind)
+        : vlp_(vlp), programmer_(vlp, prompts, request.port), port_(request.port), cardSlots_(request.cardSlots),
+          areaOffset_(kind.areaOffset), portUse_(kind.portUse)
     {
     }
 
-    // The port is already open.
-    ReadOutcome ReadLogRecord(uint32_t k, LogRecord& slot, LogRecordSet& set, RawRecordBuffer& raw, bool packetLog)
-    {
-        std::optional<CardBlock> block;
-        const ReadOutcome outcome = readBlock(k * kRecordBlockSize, block);
-        if (outcome != ReadOutcome::Read)
-            return outcome;
-        if (!packetLog)
-            decodeLogRecord(*block, slot, set);
-        append(raw, *block);
-        return ReadOutcome::Read;
-    }
+    // Opens the port an upload holds throughout; false when it does not open. The reader closes it.
+    bool start() { return portUse_ == PortUse::PerRecord || whole_.emplace(vlp_, port_).isOpen(); }
 
-    // Opens and closes the port itself.
-    ReadOutcome ReadStatsRecord(uint32_t k, StatsRecord& slot, RawRecordBuffer& raw, int port)
+    // Record k of the record area; a port opened for this record alone is closed again before it returns.
+    ReadOutcome read(uint32_t k, CardBlock& block)
     {
-        if (vlp_.OpenPort(port) != 1)
-            return ReadOutcome::Stopped;
-        std::optional<CardBlock> block;
-        const ReadOutcome outcome = readBlock(statsAreaOffset + k * kRecordBlockSize, block);
-        vlp_.CloseComm();
-        if (outcome != ReadOutcome::Read)
-            return outcome;
-        decodeStatsRecord(*block, slot);
-        append(raw, *block);
-        return ReadOutcome::Read;
+        if (whole_)
+            return readOn(*whole_, k, block);
+        PortSession own(vlp_, port_);
+        return own.isOpen() ? readOn(own, k, block) : ReadOutcome::Stopped;
     }
 
 private:
-    ReadOutcome readBlock(uint32_t offset, std::optional<CardBlock>& block)
+    ReadOutcome readOn(PortSession& port, uint32_t k, CardBlock& block)
     {
-        vlp_.SetRetryParameters(1, 0);
-        if (!replyIsOk(vlp_.Command(makeCommand({kSync})))) {
-            vlp_.SetRetryParameters(1, 3);
+        if (!port.sync())
             return ReadOutcome::Stopped;
-        }
-        if (cardSlots_.slotACard != 1 && cardSlots_.otherSlotCard != 1)
+        const std::optional<uint32_t> base = cardBase(cardSlots_);
+        if (!base)
             return ReadOutcome::Stopped;
-        const uint32_t address = (cardSlots_.slotACard == 1 ? slotABase : otherSlotBase) + offset;
-        block = programmer_.ReadCardBlock(address);
-        if (!block)
-            block = programmer_.ReadCardBlock(address);
-        return block ? ReadOutcome::Read : ReadOutcome::Unreadable;
-    }
-
-    static void append(RawRecordBuffer& raw, const CardBlock& block)
-    {
-        std::copy(block.begin(), block.end(), raw.bytes.begin() + static_cast<std::ptrdiff_t>(raw.fill));
-        raw.fill += block.size();
+        const uint32_t address = *base + areaOffset_ + k * kRecordBlockSize;
+        std::optional<CardBlock> read = programmer_.ReadCardBlock(address);
+        if (!read)
+            read = programmer_.ReadCardBlock(address);
+        if (!read)
+            return ReadOutcome::Unreadable;
+        block = *read;
+        return ReadOutcome::Read;
     }
 
     Vlp& vlp_;
     Programmer programmer_;
+    int port_;
     SlotFlags cardSlots_;
+    uint32_t areaOffset_;
+    PortUse portUse_;
+    std::optional<PortSession> whole_;
 };
+
+void Append(RawRecordBuffer& raw, const CardBlock& block)
+{
+    std::copy(block.begin(), block.end(), raw.bytes.begin() + static_cast<std::ptrdiff_t>(raw.fill));
+    raw.fill += block.size();
+}
 
 std::string RecordText(uint32_t position, uint32_t count)
 {
@@ -142,114 +155,134 @@ RawRecordBuffer EmptyBuffer(uint32_t count)
     return {std::vector<uint8_t>((std::size_t{count} + 1) * kRecordBlockSize, 0), 0};
 }
 
-void WriteRecordFile(const UploadRequest& request, const RawRecordBuffer& raw, Prompts& prompts)
+// The records in upload order, the stop request checked before each; a port held for the whole upload
+// is closed when the loop returns.
+LoopEnd ReadRecords(const UploadRequest& request, const RecordKind& kind, uint32_t count, RawRecordBuffer& raw,
+                    Vlp& vlp, Prompts& prompts, ProgressSink& progress)
 {
-    std::vector<uint8_t> bytes(request.cardHeader.begin(), request.cardHeader.end());
-    bytes.insert(bytes.end(), raw.bytes.begin(), raw.bytes.end());
-    const std::filesystem::path path = request.dataFolder / kRecordFileName;
-    std::string error;
-    if (!replaceFileBytes(path, bytes, error))
-        TellWriteFailure(prompts, path, error);
-}
-
-} // namespace
-
-LogUpload UploadLogRecords(const UploadRequest& given, Vlp& vlp, Prompts& prompts, ProgressSink& progress)
-{
-    LogUpload upload;
-    UploadRequest request = given;
-    const std::optional<CardHeaderRead> card = ReadHeaderAfresh(request, vlp, prompts, CounterSource::Log);
-    if (!card)
-        return upload;
-    upload.card = *card;
-    upload.count = uploadRecordCount(request.header);
-    if (RefuseDamaged(request.header, upload.count, prompts))
-        return upload;
-    RemoveFile(request.dataFolder / kRecordFileName);
-    upload.raw = EmptyBuffer(upload.count);
-    upload.set.records.assign(upload.count, LogRecord{});
-    upload.set.sensorNames = request.sensorNames;
-    progress.setRange(0, static_cast<int>(upload.count));
-    progress.setValue(0);
-    if (vlp.OpenPort(request.port) != 1) {
-        vlp.CloseComm();
-        return upload;
-    }
-    RecordReader reader(request, vlp, prompts);
-    const std::vector<uint32_t> order = UploadOrder(request.header, upload.count);
-    for (uint32_t h = 0; h < upload.count; ++h) {
-        if (progress.stopRequested()) {
-            upload.stopped = true;
-            vlp.CloseComm();
-            return upload;
-        }
-        progress.setValue(static_cast<int>(h + 1));
-        progress.setText(RecordText(h + 1, upload.count));
-        const ReadOutcome outcome =
-            reader.ReadLogRecord(order[h], upload.set.records[h], upload.set, upload.raw, request.header.isPacketLog);
-        if (outcome != ReadOutcome::Read) {
-            if (outcome == ReadOutcome::Unreadable)
-                TellUnreadable(prompts, h + 1, upload.count, order[h]);
-            progress.setValue(0);
-            vlp.CloseComm();
-            return upload;
-        }
-    }
-    vlp.CloseComm();
-    WriteRecordFile(request, upload.raw, prompts);
-    progress.setValue(0);
-    progress.setText("Records uploaded");
-    if (!request.header.isPacketLog)
-        rebuildLogSummary(upload.set);
-    upload.ok = true;
-    return upload;
-}
-
-StatsUpload UploadStatsRecords(const UploadRequest& given, Vlp& vlp, Prompts& prompts, ProgressSink& progress)
-{
-    StatsUpload upload;
-    UploadRequest request = given;
-    const std::optional<CardHeaderRead> card = ReadHeaderAfresh(request, vlp, prompts, CounterSource::Statistics);
-    if (!card)
-        return upload;
-    upload.card = *card;
-    if (request.header.recordCount == 0) {
-        prompts.message("No Records available to upload", productTitle, Icon::Warning);
-        return upload;
-    }
-    const uint32_t count = uploadRecordCount(request.header);
-    if (RefuseDamaged(request.header, count, prompts))
-        return upload;
-    const std::filesystem::path file = request.dataFolder / kStatsRecordFileName;
-    RemoveFile(file);
-    upload.set.statsRecords.assign(count, StatsRecord{});
-    upload.raw = EmptyBuffer(count);
-    progress.setRange(0, static_cast<int>(count));
-    progress.setValue(0);
-    RecordReader reader(request, vlp, prompts);
+    RecordReader reader(request, vlp, prompts, kind);
+    if (!reader.start())
+        return LoopEnd::Ended;
     const std::vector<uint32_t> order = UploadOrder(request.header, count);
     for (uint32_t i = 0; i < count; ++i) {
-        if (progress.stopRequested()) {
-            upload.stopped = true;
-            return upload;
-        }
+        if (progress.stopRequested())
+            return LoopEnd::StopRequested;
         progress.setValue(static_cast<int>(i + 1));
         progress.setText(RecordText(i + 1, count));
-        const ReadOutcome outcome = reader.ReadStatsRecord(order[i], upload.set.statsRecords[i], upload.raw,
-                                                           request.port);
+        CardBlock block{};
+        const ReadOutcome outcome = reader.read(order[i], block);
         if (outcome != ReadOutcome::Read) {
             if (outcome == ReadOutcome::Unreadable)
                 TellUnreadable(prompts, i + 1, count, order[i]);
             progress.setValue(0);
-            return upload;
+            return LoopEnd::Ended;
         }
+        kind.keep(request, i, block);
+        Append(raw, block);
+    }
+    return LoopEnd::AllRead;
+}
+
+// The upload both kinds share, into upload (a LogUpload or a StatsUpload): the header read afresh
+// sizes and orders it, and the record file is written only when every record was read, with the port
+// closed again.
+template <class Upload>
+void UploadRecords(Upload& upload, const UploadRequest& given, const RecordKind& kind, Vlp& vlp, Prompts& prompts,
+                   ProgressSink& progress)
+{
+    UploadRequest request = given;
+    const std::optional<CardHeaderRead> card = ReadHeaderAfresh(request, vlp, prompts, kind.counters);
+    if (!card)
+        return;
+    upload.card = *card;
+    if (kind.refuseEmpty && request.header.recordCount == 0) {
+        prompts.message("No Records available to upload", productTitle, Icon::Warning);
+        return;
+    }
+    const uint32_t count = uploadRecordCount(request.header);
+    if constexpr (requires { upload.count; })
+        upload.count = count;
+    if (RefuseDamaged(request.header, count, prompts))
+        return;
+    const std::filesystem::path file = request.dataFolder / kind.fileName;
+    RemoveFile(file);
+    upload.raw = EmptyBuffer(count);
+    kind.size(request, count);
+    progress.setRange(0, static_cast<int>(count));
+    progress.setValue(0);
+    const LoopEnd end = ReadRecords(request, kind, count, upload.raw, vlp, prompts, progress);
+    if (end != LoopEnd::AllRead) {
+        upload.stopped = end == LoopEnd::StopRequested;
+        return;
     }
     std::string error;
-    if (!replaceFileText(file, statsRecordSetToJson(upload.set), error))
+    if (!kind.write(request, file, error))
         TellWriteFailure(prompts, file, error);
     progress.setValue(0);
     progress.setText("Records uploaded");
     upload.ok = true;
+}
+
+} // namespace
+
+LogUpload UploadLogRecords(const UploadRequest& request, Vlp& vlp, Prompts& prompts, ProgressSink& progress)
+{
+    LogUpload upload;
+    const RecordKind kind{
+        .counters = CounterSource::Log,
+        .fileName = kRecordFileName,
+        .areaOffset = 0,
+        .portUse = PortUse::WholeUpload,
+        .refuseEmpty = false,
+        .size =
+            [&upload](const UploadRequest& afresh, uint32_t count) {
+                upload.set.records.assign(count, LogRecord{});
+                upload.set.sensorNames = afresh.sensorNames;
+            },
+        // A packet-log card's records are kept raw only.
+        .keep =
+            [&upload](const UploadRequest& afresh, uint32_t i, const CardBlock& block) {
+                if (!afresh.header.isPacketLog)
+                    decodeLogRecord(block, upload.set.records[i], upload.set);
+            },
+        // The header block as identified, the records, then the zero block.
+        .write =
+            [&upload](const UploadRequest& afresh, const std::filesystem::path& path, std::string& error) {
+                std::vector<uint8_t> bytes(afresh.cardHeader.begin(), afresh.cardHeader.end());
+                bytes.insert(bytes.end(), upload.raw.bytes.begin(), upload.raw.bytes.end());
+                return replaceFileBytes(path, bytes, error);
+            },
+    };
+    UploadRecords(upload, request, kind, vlp, prompts, progress);
+    if (upload.ok && !upload.card.header.isPacketLog)
+        rebuildLogSummary(upload.set);
+    return upload;
+}
+
+StatsUpload UploadStatsRecords(const UploadRequest& request, Vlp& vlp, Prompts& prompts, ProgressSink& progress)
+{
+    StatsUpload upload;
+    const RecordKind kind{
+        .counters = CounterSource::Statistics,
+        .fileName = kStatsRecordFileName,
+        .areaOffset = statsAreaOffset,
+        .portUse = PortUse::PerRecord,
+        .refuseEmpty = true,
+        .size =
+            [&upload](const UploadRequest&, uint32_t count) {
+                upload.set.statsRecords.assign(count, StatsRecord{});
+            },
+        .keep =
+            [&upload](const UploadRequest&, uint32_t i, const CardBlock& block) {
+                decodeStatsRecord(block, upload.set.statsRecords[i]);
+            },
+        // The decoded records as JSON.
+        .write =
+            [&upload](const UploadRequest&, const std::filesystem::path& path, std::string& error) {
+                return replaceFileText(path, statsRecordSetToJson(upload.set), error);
+            },
+    };
+    UploadRecords(upload, request, kind, vlp, prompts, progress);
     return upload;
 }
 

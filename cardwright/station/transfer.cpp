@@ -2,6 +2,7 @@
 
 #include "reports/file_bytes.h"
 #include "station/card_image.h"
+#include "station/port_session.h"
 #include "station/titles.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 namespace cw {
 namespace {
 
-constexpr uint8_t kSync = 0x11;
 constexpr uint8_t kProgramCommand = 0x0B;
 constexpr uint8_t kTransferTimeoutSeconds = 5;
 constexpr uint8_t kTransferResends = 1;
@@ -52,7 +52,7 @@ public:
     bool run(const Bytes& image);
 
 private:
-    // Sends one command; false (after the message and closing the port) when it is not answered OK.
+    // Sends one command; false (after the message) when it is not answered OK.
     bool exchange(const VlpRecord& command, const std::string& failureText, bool withStatus);
     bool fail(const std::string& text, Icon icon);
     bool sendBlocks(const Bytes& image);
@@ -65,7 +65,6 @@ private:
 bool Transfer::fail(const std::string& text, Icon icon)
 {
     prompts_.message(text, productTitle, icon);
-    vlp_.CloseComm();
     return false;
 }
 
@@ -84,10 +83,8 @@ bool Transfer::sendBlocks(const Bytes& image)
     progress_.setRange(0, blocks - 1);
     progress_.setValue(0);
     for (int i = 0; i < blocks; ++i) {
-        if (progress_.stopRequested()) {
-            vlp_.CloseComm();
+        if (progress_.stopRequested())
             return false;
-        }
         const uint8_t* block = image.data() + kImageHeaderSize + static_cast<std::size_t>(i) * kTransferBlockSize;
         if (!exchange(DataCommand(block, kTransferBlockSize), "Bad reply to block data ", true))
             return false;
@@ -99,7 +96,7 @@ bool Transfer::sendBlocks(const Bytes& image)
 
 bool Transfer::run(const Bytes& image)
 {
-    const uint8_t sync = kSync;
+    const uint8_t sync = kSyncCommand;
     if (!exchange(DataCommand(&sync, 1), "No reply from validator", false))
         return false;
     if (!Complete(image))
@@ -111,7 +108,6 @@ bool Transfer::run(const Bytes& image)
         return false;
     progress_.setText("Transfer complete");
     progress_.setValue(0);
-    vlp_.CloseComm();
     return true;
 }
 
@@ -126,7 +122,9 @@ bool TransferDataToDevice(const std::filesystem::path& szFilename, Vlp& vlp, int
         prompts.message("Error transfering data to device", productTitle, Icon::Warning);
         return false;
     }
-    if (vlp.OpenPort(port) != 1)
+    // A port that does not open is told; the first SYNC then fails and says so too.
+    const PortSession session(vlp, port);
+    if (!session.isOpen())
         prompts.message("cannot open port " + std::to_string(port), programTitle, Icon::None);
     vlp.SetRetryParameters(kTransferTimeoutSeconds, kTransferResends);
     return Transfer(vlp, prompts, progress).run(image);

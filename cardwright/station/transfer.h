@@ -13,8 +13,8 @@ namespace cw {
 
 // Sends the image file szFilename to the card. Progress goes to `progress` ("Block i of N", then
 // "Transfer complete"); every failure is told through prompts. True when the whole image was accepted.
-// The port is closed again on every path that opened it. A stop request ends the transfer before the
-// next block, silently (false).
+// The port is held for the transfer alone. A stop request ends the transfer before the next block,
+// silently (false).
 bool TransferDataToDevice(const std::filesystem::path& szFilename, Vlp& vlp, int port, Prompts& prompts,
                           ProgressSink& progress);
 

@@ -150,16 +150,29 @@ TEST_F(Programmer_, ReadCardBlockReadsEightPartsInOrder)
         pattern[i] = static_cast<uint8_t>(i * 7 + i / 128);
     insert(Slot::A, {{1024, pattern}}, "slot-a");
     Programmer kp7 = programmer();
-    ASSERT_TRUE(kp7.openAndSync());
+    PortSession session = kp7.openAndSync();
+    ASSERT_TRUE(session.isOpen());
     const int before = sim.CommandsReceived(kp7sim::CommandKind::MemoryRead);
     const auto block = kp7.ReadCardBlock(slotABase + 1024);
-    kp7.CloseProgrammer();
+    session.close();
     ASSERT_TRUE(block.has_value());
     EXPECT_EQ(*block, pattern);
     EXPECT_EQ(sim.CommandsReceived(kp7sim::CommandKind::MemoryRead) - before, 8);
     const std::vector<uint8_t> last = sim.LastCommand();
     const std::vector<uint8_t> expected = {0x30, 0x05, 0x15, 0x01, 0x01, 0x30, 0x07, 0x80};
     EXPECT_EQ(last, expected) << "the last part at address + 896, most significant byte first";
+}
+
+// Slot A is read whenever it holds a card, the other slot only without one in slot A, and neither
+// without a card.
+TEST(CardBase, FollowsTheSlotFlags)
+{
+    const struct {
+        SlotFlags cards;
+        std::optional<uint32_t> base;
+    } cases[] = {{{1, 0}, slotABase}, {{1, 1}, slotABase}, {{0, 1}, otherSlotBase}, {{0, 0}, std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(cardBase(c.cards), c.base) << c.cards.slotACard << c.cards.otherSlotCard;
 }
 
 } // namespace

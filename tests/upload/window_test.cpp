@@ -156,6 +156,28 @@ TEST_F(UploadWindow, ImportShowsTheSavedLogWithoutACard)
     EXPECT_NE(window->findChild<frmLogResults*>(), nullptr);
 }
 
+// The wait cursor of an import goes back and the import button comes on again, whether the file was
+// refused or read.
+TEST_F(UploadWindow, ImportLeavesNoWaitCursorBehind)
+{
+    Bytes saved = cardmaker::MakeLogCard({4});
+    saved.resize(6 * 1024, 0);
+    const struct {
+        const char* name;
+        Bytes file;
+        std::size_t records;
+    } cases[] = {{"too short to hold a header", Bytes(10, 1), 0}, {"a saved log", saved, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dir / "import.nrc", c.file);
+        prompts.paths.push_back((dir / "import.nrc").string());
+        Click("bttnOpenExisting");
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(window->findChild<QAbstractButton*>(QStringLiteral("bttnOpenExisting"))->isEnabled());
+        EXPECT_EQ(station.logRecordSet.records.size(), c.records);
+    }
+}
+
 // After an import has replaced the program-wide counters (and its results window, which has a list
 // named like page 7's, was opened and closed), an upload reads the inserted card by its own header and
 // empties page 7's interface list; the next tick finds nothing dangling.

@@ -9,8 +9,8 @@
 #include "station/views/card_actions.h"
 #include "station/views/frm_card_options.h"
 #include "station/views/widget_progress.h"
+#include "ui/wait_cursor.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -156,6 +156,16 @@ void openImportedLog(frmCardOptions& window, LogImport& import, const std::files
     openLogResults(window, file);
 }
 
+// The file is read and decoded under the wait cursor, with the import button off.
+LogImport readLogFile(frmCardOptions& window, const std::string& file)
+{
+    const ui::WaitCursor busy;
+    window.station().wizard.ImportChosen();
+    window.mirror();
+    WidgetProgress progress(find<QProgressBar>(window, ctl::prgUpload), find<QLabel>(window, ctl::lblupload));
+    return cw::ImportLogFile(file, window.prompts(), progress);
+}
+
 void ImportLogFile(frmCardOptions& window)
 {
     Station& station = window.station();
@@ -166,13 +176,7 @@ void ImportLogFile(frmCardOptions& window)
         window.prompts().openFile("Open save raw data records", "TK log Records *.nrc|*.nrc", station.dataFolder);
     if (!file)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    station.wizard.ImportChosen();
-    window.mirror();
-    WidgetProgress progress(find<QProgressBar>(window, ctl::prgUpload),
-                            find<QLabel>(window, ctl::lblupload));
-    LogImport import = cw::ImportLogFile(*file, window.prompts(), progress);
-    QApplication::restoreOverrideCursor();
+    LogImport import = readLogFile(window, *file);
     station.wizard.ImportEnded(import.ok);
     if (import.ok)
         openImportedLog(window, import, *file);
