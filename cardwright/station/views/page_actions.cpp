@@ -1,3 +1,4 @@
+#include "compose/views/bezel_page.h"
 #include "station/views/card_actions.h"
 #include "station/views/frm_card_options.h"
 
@@ -8,6 +9,7 @@ void installPageActions(frmCardOptions& window)
 {
     installFormatActions(window);
     installUploadActions(window);
+    installBezelActions(window);
 }
 
 } // namespace cw
