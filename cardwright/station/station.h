@@ -3,6 +3,7 @@
 // program-wide sets (update set, dataset model, payout table) add them here.
 #pragma once
 
+#include "compose/bezel_settings.h"
 #include "compose/dataset_model.h"
 #include "compose/update_set.h"
 #include "reports/card_log_header.h"
@@ -38,6 +39,7 @@ struct Station {
 
     UpdateSet updateSet;  // the loaded dataset or bezel file
     DatasetModel dataset; // its note dataset as the update pages edit it
+    BezelSettings bezel;  // page 8's bezel colours and behaviour, for every update card
 
     // Names the folders, builds the payload paths and loads the CRC table. Problems are kept in
     // dataFolderError and crc.error for the window to report; the program starts regardless.

@@ -1,3 +1,4 @@
+#include "compose/views/bezel_page.h"
 #include "compose/views/dataset_page.h"
 #include "station/views/card_actions.h"
 #include "station/views/frm_card_options.h"
@@ -10,6 +11,7 @@ void installPageActions(frmCardOptions& window)
     installFormatActions(window);
     installUploadActions(window);
     installDatasetActions(window);
+    installBezelActions(window);
 }
 
 } // namespace cw

@@ -41,29 +41,32 @@ void options(QWidget* parent, const QString& array, const QStringList& captions,
     group->buttons().first()->setChecked(true);
 }
 
-// One bezel colour frame: "No Change", two modes, three colour sliders and the preview.
+// One bezel colour frame: "No Change", two modes, three colour sliders (part of the page's array of six,
+// from firstSlider) and the preview. The covering panel, made last so that it lies on top, hides all but
+// "No Change" while that is checked. Values and check states come from the bezel settings the page mirrors.
 void colourFrame(QWidget* page, const QString& key, const QString& title, const QStringList& modes, int left,
-                 const int (&start)[3])
+                 int firstSlider)
 {
     auto* frame = place<QGroupBox>(page, QStringLiteral("fra%1Bezel").arg(key), twipsRect(left, 100, 4250, 2700));
     frame->setTitle(title);
-    auto* noChange = place<QCheckBox>(frame, QStringLiteral("chk%1NoChange").arg(key), twipsRect(200, 330, 1500, 330),
-                                      QStringLiteral("No Change"));
-    noChange->setChecked(true);
-    options(frame, QStringLiteral("opt%1Mode").arg(key), modes, 1800, 330, 1200, true);
+    place<QCheckBox>(frame, QStringLiteral("chk%1NoChange").arg(key), twipsRect(200, 330, 1500, 330),
+                     QStringLiteral("No Change"));
+    options(frame, QStringLiteral("opt%1Mode").arg(key), modes, 200, 750, 1500, true);
     const QStringList colours = {QStringLiteral("Red"), QStringLiteral("Green"), QStringLiteral("Blue")};
     for (int i = 0; i < 3; ++i) {
-        place<QLabel>(frame, QStringLiteral("lbl%1Colour%2").arg(key).arg(i), twipsRect(200, 850 + i * 480, 700, 330),
+        place<QLabel>(frame, QStringLiteral("lbl%1Colour%2").arg(key).arg(i), twipsRect(200, 1200 + i * 450, 700, 330),
                       colours[i]);
-        auto* slider = place<QSlider>(frame, QStringLiteral("sld%1%2").arg(key).arg(i),
-                                      twipsRect(900, 850 + i * 480, 2100, 330));
+        auto* slider = place<QSlider>(frame, QStringLiteral("sldColour%1").arg(firstSlider + i),
+                                      twipsRect(900, 1200 + i * 450, 2100, 330));
         slider->setOrientation(Qt::Horizontal);
         slider->setRange(0, 255);
-        slider->setValue(start[i]);
     }
-    auto* preview = place<QFrame>(frame, QStringLiteral("pic%1").arg(key), twipsRect(3150, 850, 900, 1300));
+    auto* preview = place<QFrame>(frame, QStringLiteral("pic%1").arg(key), twipsRect(3150, 1200, 900, 1230));
     preview->setFrameShape(QFrame::Box);
     preview->setAutoFillBackground(true);
+    auto* cover = place<QFrame>(frame, QStringLiteral("fra%1Cover").arg(key), twipsRect(100, 700, 4050, 1900));
+    cover->setFrameShape(QFrame::NoFrame);
+    cover->setAutoFillBackground(true);
 }
 
 } // namespace
@@ -106,9 +109,9 @@ void buildInterfacePage(QWidget* page)
 void buildBezelPage(QWidget* page)
 {
     colourFrame(page, QStringLiteral("Operational"), QStringLiteral("Operational Bezel Colour"),
-                {QStringLiteral("Steady"), QStringLiteral("Flash")}, margin, {255, 0, 255});
+                {QStringLiteral("Steady"), QStringLiteral("Flash")}, margin, 0);
     colourFrame(page, QStringLiteral("Disabled"), QStringLiteral("Disabled Bezel Colour"),
-                {QStringLiteral("Enable"), QStringLiteral("Disable")}, margin + 4450, {0, 0, 0});
+                {QStringLiteral("Enable"), QStringLiteral("Disable")}, margin + 4450, 3);
     place<QCheckBox>(page, QStringLiteral("chkStackerFull"), twipsRect(margin, 2950, 4300, 330),
                      QStringLiteral("Display Red Bezel On Stacker Full"));
     place<QCheckBox>(page, QStringLiteral("chkNoteInBezel"), twipsRect(margin + 4450, 2950, 4300, 330),
