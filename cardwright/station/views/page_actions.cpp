@@ -1,3 +1,4 @@
+#include "compose/views/interface_page_view.h"
 #include "station/views/card_actions.h"
 #include "station/views/frm_card_options.h"
 
@@ -8,6 +9,7 @@ void installPageActions(frmCardOptions& window)
 {
     installFormatActions(window);
     installUploadActions(window);
+    installInterfaceActions(window);
 }
 
 } // namespace cw
