@@ -168,12 +168,12 @@ QString arrayName(const std::string& array, int index)
 void buildInterfaceOptions(QWidget* frame)
 {
     for (int i = 0; i < kOptionBoxes; ++i)
-        place<QCheckBox>(frame, arrayName(ifc::op, i), twipsRect(100, 100 + i * 330, 3100, 300));
-    place<QLabel>(frame, QString::fromStdString(ifc::lblInhibits), twipsRect(3300, 100, 1800, 250),
+        place<QCheckBox>(frame, arrayName(ifc::op, i), twipsRect(100, 100 + i * 330, 2750, 300));
+    place<QLabel>(frame, QString::fromStdString(ifc::lblInhibits), twipsRect(2900, 100, 1800, 250),
                   QStringLiteral("Inhibits"));
     for (int i = 0; i < kInhibitBoxes; ++i)
         place<QCheckBox>(frame, arrayName(ifc::chkInhibit, i),
-                         twipsRect(3300 + i / 4 * 1100, 380 + i % 4 * 300, 1100, 280),
+                         twipsRect(2900 + i / 4 * 1300, 380 + i % 4 * 300, 1300, 280),
                          QStringLiteral("Channel %1").arg(i + 1));
 
     const int top = 1600;
