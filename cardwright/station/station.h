@@ -5,6 +5,8 @@
 
 #include "compose/bezel_settings.h"
 #include "compose/dataset_model.h"
+#include "compose/interface_page.h"
+#include "compose/payout_devices.h"
 #include "compose/update_set.h"
 #include "reports/card_log_header.h"
 #include "reports/log_record.h"
@@ -40,6 +42,8 @@ struct Station {
     UpdateSet updateSet;  // the loaded dataset or bezel file
     DatasetModel dataset; // its note dataset as the update pages edit it
     BezelSettings bezel;  // page 8's bezel colours and behaviour, for every update card
+    PayoutDeviceTable payoutDevices = PayoutStartValues(); // "CC1" payout devices; a new load keeps them
+    InterfacePage interfacePage; // page 7: the chosen interface and its options
 
     // Names the folders, builds the payload paths and loads the CRC table. Problems are kept in
     // dataFolderError and crc.error for the window to report; the program starts regardless.

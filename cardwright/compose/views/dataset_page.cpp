@@ -1,5 +1,7 @@
 #include "compose/views/dataset_page.h"
 
+#include "compose/views/interface_page_view.h"
+
 #include "compose/dataset_edit.h"
 #include "compose/dataset_reader.h"
 #include "reports/file_bytes.h"
@@ -23,25 +25,10 @@
 
 namespace cw {
 
-using ui::place;
-using ui::twipsRect;
 
 namespace {
 
 constexpr const char* kDatasetScratch = "dtmp.dst";
-
-QTreeWidget* list(QWidget* page, const QString& name, const QRect& rect, const QStringList& columns,
-                  std::initializer_list<int> widths)
-{
-    auto* view = place<QTreeWidget>(page, name, rect);
-    view->setRootIsDecorated(false);
-    view->setHeaderLabels(columns);
-    int i = 0;
-    for (int width : widths)
-        view->setColumnWidth(i++, ui::twips(width));
-    view->hide();
-    return view;
-}
 
 // The tree's four images: a validator, a note, a face and a struck-through face.
 QIcon nodeIcon(NodeImage image)
@@ -254,6 +241,7 @@ void LoadUpdateFile(frmCardOptions& window)
                 station.dataset = std::move(loaded->model);
                 keepScratchCopy(station, window.prompts());
                 showDataset(window);
+                showInterfaces(window, station.updateSet.interfaceCodes);
             }
             wizard.UpdateFileLoaded(station.updateSet, bezel);
         }
@@ -265,14 +253,6 @@ void LoadUpdateFile(frmCardOptions& window)
 }
 
 } // namespace
-
-void buildValueLists(QWidget* page)
-{
-    list(page, kCctChannelList, twipsRect(3500, 2350, 2900, 3200), {"Ch", "ID", "Real Value"}, {600, 1000, 1200});
-    list(page, kCctCountryList, twipsRect(6500, 2350, 2500, 1400), {"Country", "Multiplier", "Dec"}, {800, 1000, 600});
-    list(page, kMdbList, twipsRect(3500, 2350, 2500, 1100), {"Parameter", "Value"}, {1200, 1200});
-    list(page, kId003List, twipsRect(3500, 2350, 2500, 2400), {"Channel", "ID"}, {1200, 1200});
-}
 
 void showDataset(frmCardOptions& window)
 {

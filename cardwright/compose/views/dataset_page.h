@@ -2,22 +2,19 @@
 // the ccTalk, MDB and ID003 value lists with their in-place editors.
 #pragma once
 
-#include <QString>
+#include "compose/interface_page.h"
 
-class QWidget;
+#include <QString>
 
 namespace cw {
 
 class frmCardOptions;
 
-// Names of the value lists (page 7) and the list editors.
-inline const QString kCctChannelList = QStringLiteral("lvCCTChannels");
-inline const QString kCctCountryList = QStringLiteral("lvCCTCountries");
-inline const QString kMdbList = QStringLiteral("lvMDB");
-inline const QString kId003List = QStringLiteral("lvID003");
-
-// The four value lists, hidden until an interface that uses them is chosen.
-void buildValueLists(QWidget* page);
+// The value lists of page 7 (the interface page shows the ones its interface uses).
+inline const QString kCctChannelList = QString::fromStdString(ifc::lvCCTChannels);
+inline const QString kCctCountryList = QString::fromStdString(ifc::lvCCTMultipliers);
+inline const QString kMdbList = QString::fromStdString(ifc::lvMDB);
+inline const QString kId003List = QString::fromStdString(ifc::lvID003);
 
 // The load button, the tree's context menu and the list editors.
 void installDatasetActions(frmCardOptions& window);

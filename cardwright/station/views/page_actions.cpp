@@ -1,5 +1,6 @@
 #include "compose/views/bezel_page.h"
 #include "compose/views/dataset_page.h"
+#include "compose/views/interface_page_view.h"
 #include "station/views/card_actions.h"
 #include "station/views/frm_card_options.h"
 
@@ -12,6 +13,7 @@ void installPageActions(frmCardOptions& window)
     installUploadActions(window);
     installDatasetActions(window);
     installBezelActions(window);
+    installInterfaceActions(window);
 }
 
 } // namespace cw

@@ -1,6 +1,6 @@
 #include "station/views/update_pages.h"
 
-#include "compose/views/dataset_page.h"
+#include "compose/views/interface_page_view.h"
 
 #include "station/wizard.h"
 #include "station/views/page_layout.h"
@@ -98,12 +98,13 @@ void buildInterfacePage(QWidget* page)
                      QStringLiteral("No Change"));
     auto* list = place<QTreeWidget>(page, QStringLiteral("lv1"), twipsRect(margin, 650, 3000, 4900));
     list->setRootIsDecorated(false);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setHeaderLabels({QStringLiteral("Interface"), QStringLiteral("Interface Name")});
     list->setColumnWidth(0, ui::twips(900));
     list->setColumnWidth(1, ui::twips(1800));
-    place<QFrame>(page, QStringLiteral("fraInterfaceOptions"), twipsRect(3500, 650, 5500, 4900));
+    auto* options = place<QFrame>(page, QStringLiteral("fraInterfaceOptions"), twipsRect(3500, 650, 5500, 4900));
+    buildInterfaceOptions(options);
     place<QListWidget>(page, QStringLiteral("CCTLevelSec"), twipsRect(3500, 650, 1500, 1200))->hide();
-    buildValueLists(page);
 }
 
 void buildBezelPage(QWidget* page)

@@ -1,0 +1,272 @@
+#include "compose/views/interface_page_view.h"
+
+#include "compose/cctalk_keys.h"
+#include "compose/views/model_widgets.h"
+#include "compose/views/payout_options_dialog.h"
+#include "reports/views/report_widgets.h"
+#include "station/titles.h"
+#include "station/views/frm_card_options.h"
+#include "ui/placement.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace cw {
+
+using ui::place;
+using ui::twipsRect;
+
+namespace {
+
+constexpr int kEntryRole = Qt::UserRole;
+
+PayoutContext payoutContext(Station& station)
+{
+    return {station.payoutDevices, station.dataset, station.dataFolder};
+}
+
+QTreeWidget* list(frmCardOptions& window, const std::string& name)
+{
+    return window.control<QTreeWidget>(QString::fromStdString(name));
+}
+
+bool sameRows(const QTreeWidget* widget, const std::vector<InterfaceRow>& rows)
+{
+    if (widget->topLevelItemCount() != static_cast<int>(rows.size()))
+        return false;
+    for (int i = 0; i < widget->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = widget->topLevelItem(i);
+        if (item->text(0).toStdString() != rows[i].code || item->text(1).toStdString() != rows[i].name)
+            return false;
+    }
+    return true;
+}
+
+// Rows are taken out one by one rather than with clear(): a model reset of lv1 means that another page
+// action emptied the list (uploads do), and the model follows that.
+void showInterfaceRows(QTreeWidget* widget, const InterfacePage& page)
+{
+    const QSignalBlocker quiet(widget);
+    if (!sameRows(widget, page.rows)) {
+        while (widget->topLevelItemCount() > 0)
+            delete widget->takeTopLevelItem(0);
+        for (const InterfaceRow& row : page.rows) {
+            auto* item = new QTreeWidgetItem(widget, {QString::fromStdString(row.code), QString::fromStdString(row.name)});
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        }
+    }
+    for (int i = 0; i < widget->topLevelItemCount(); ++i)
+        widget->topLevelItem(i)->setCheckState(0, page.rows[i].checked ? Qt::Checked : Qt::Unchecked);
+    widget->clearSelection();
+    if (page.selectedRow >= 0) {
+        widget->setCurrentItem(widget->topLevelItem(page.selectedRow));
+        widget->topLevelItem(page.selectedRow)->setSelected(true);
+    }
+}
+
+void showPayoutRows(QTreeWidget* widget, const std::vector<PayoutRow>& rows)
+{
+    widget->clear();
+    for (const PayoutRow& row : rows) {
+        QStringList cells;
+        for (const std::string& cell : row.cells)
+            cells << QString::fromStdString(cell);
+        auto* item = new QTreeWidgetItem(widget, cells);
+        item->setData(0, kEntryRole, row.entry);
+    }
+}
+
+// Check boxes, text boxes and choosers of the page keep the model up to date as the user changes them.
+void followEdits(frmCardOptions& window)
+{
+    Station& station = window.station();
+    station.interfacePage.controls.forEach([&](const std::string& name, Control&) {
+        if (name == ifc::chkKeepInterface)
+            return;
+        QWidget* widget = window.control(QString::fromStdString(name));
+        auto model = [&station, name]() { return station.interfacePage.controls.find(name); };
+        if (auto* box = qobject_cast<QCheckBox*>(widget))
+            QObject::connect(box, &QCheckBox::clicked, &window, [model](bool checked) { model()->checked = checked; });
+        else if (auto* text = qobject_cast<QLineEdit*>(widget))
+            QObject::connect(text, &QLineEdit::textEdited, &window,
+                             [model](const QString& typed) { model()->caption = typed.toStdString(); });
+        else if (auto* chooser = qobject_cast<QComboBox*>(widget))
+            QObject::connect(chooser, &QComboBox::activated, &window,
+                             [model, chooser] { model()->caption = chooser->currentText().toStdString(); });
+    });
+}
+
+void connectList(frmCardOptions& window)
+{
+    Station& station = window.station();
+    QTreeWidget* interfaces = list(window, ifc::lv1);
+    QObject::connect(interfaces, &QTreeWidget::itemChanged, &window,
+                     [&window, &station, interfaces](QTreeWidgetItem* item, int column) {
+                         if (column != 0)
+                             return;
+                         station.interfacePage.SelectInterface(interfaces->indexOfTopLevelItem(item),
+                                                               payoutContext(station));
+                         mirrorInterfacePage(window);
+                     });
+    QObject::connect(interfaces->model(), &QAbstractItemModel::modelReset, &window,
+                     [&station] { station.interfacePage.ClearInterfaceList(); });
+    QObject::connect(window.control<QCheckBox>(QString::fromStdString(ifc::chkKeepInterface)), &QCheckBox::clicked,
+                     &window, [&window, &station](bool checked) {
+                         station.interfacePage.SetKeepInterface(checked);
+                         mirrorInterfacePage(window);
+                     });
+}
+
+void connectPayoutLists(frmCardOptions& window)
+{
+    for (const std::string& name : {ifc::lvValidatorOptions, ifc::lvPayoutOptions})
+        QObject::connect(list(window, name), &QTreeWidget::itemDoubleClicked, &window,
+                         [&window](QTreeWidgetItem* item) {
+                             // The dialog's redraw replaces the rows, so it opens once the click is over.
+                             const int entry = item->data(0, kEntryRole).toInt();
+                             QTimer::singleShot(0, &window, [&window, entry] { openPayoutDialog(window, entry); });
+                         });
+    window.setAction(QString::fromStdString(ifc::bttnLoadSavedOptions), [&window] {
+        Station& station = window.station();
+        if (const std::optional<std::string> problem = station.interfacePage.LoadSavedOptions(payoutContext(station)))
+            window.prompts().message(*problem, productTitle, Icon::Warning);
+        mirrorInterfacePage(window);
+    });
+}
+
+// Settings that were not used are told once the window shows, like the other start-up messages.
+void tellRefusedSettings(frmCardOptions& window, const std::vector<std::string>& refused)
+{
+    if (refused.empty())
+        return;
+    QTimer::singleShot(0, &window, [&window, refused] {
+        for (const std::string& message : refused)
+            window.prompts().message(message, productTitle, Icon::Warning);
+    });
+}
+
+QComboBox* chooser(QWidget* parent, const std::string& name, const QRect& rect, const std::vector<std::string>& items)
+{
+    return ui::placeChooser(parent, QString::fromStdString(name), rect, items);
+}
+
+QString arrayName(const std::string& array, int index)
+{
+    return QString::fromStdString(indexed(array, index));
+}
+
+} // namespace
+
+// Page 7's option controls, all of them; which ones show is the interface page model's to say. The
+// captions here are the start captions the model gives them as well.
+void buildInterfaceOptions(QWidget* frame)
+{
+    for (int i = 0; i < kOptionBoxes; ++i)
+        place<QCheckBox>(frame, arrayName(ifc::op, i), twipsRect(100, 100 + i * 330, 2750, 300));
+    place<QLabel>(frame, QString::fromStdString(ifc::lblInhibits), twipsRect(2900, 100, 1800, 250),
+                  QStringLiteral("Inhibits"));
+    for (int i = 0; i < kInhibitBoxes; ++i)
+        place<QCheckBox>(frame, arrayName(ifc::chkInhibit, i),
+                         twipsRect(2900 + i / 4 * 1300, 380 + i % 4 * 300, 1300, 280),
+                         QStringLiteral("Channel %1").arg(i + 1));
+
+    const int top = 1600;
+    for (int i = 0; i < kPulseBoxes; ++i) {
+        place<QLabel>(frame, arrayName(ifc::lblPulse, i), twipsRect(100, top + 30 + i * 380, 1700, 300));
+        place<QLineEdit>(frame, arrayName(ifc::txtPulse, i), twipsRect(1850, top + i * 380, 800, 330));
+    }
+    place<QLabel>(frame, QString::fromStdString(ifc::lblVLPAddress), twipsRect(100, top + 30, 1200, 300),
+                  QStringLiteral("VLP Address"));
+    chooser(frame, ifc::cmbVLPAddress, twipsRect(1350, top, 900, 330), VlpAddressItems());
+    place<QCheckBox>(frame, QString::fromStdString(ifc::chkQPAK), twipsRect(100, top + 400, 2000, 300),
+                     QStringLiteral("QPAK Enabled"));
+    place<QLabel>(frame, QString::fromStdString(ifc::lblCCTKey), twipsRect(100, top + 30, 1300, 300),
+                  QStringLiteral("ccTalk Key"));
+    place<QLineEdit>(frame, QString::fromStdString(ifc::txtCCTKey), twipsRect(1450, top, 1000, 330))->setMaxLength(6);
+    place<QLabel>(frame, QString::fromStdString(ifc::lblCCTAddress), twipsRect(100, top + 410, 1300, 300),
+                  QStringLiteral("ccTalk Address"));
+    place<QLineEdit>(frame, QString::fromStdString(ifc::txtCCTAddress), twipsRect(1450, top + 380, 700, 330));
+    chooser(frame, ifc::cmbCCTSecurity, twipsRect(2700, top, 1300, 330), CcTalkSecurityItems());
+    chooser(frame, ifc::cmbPayoutSecurity, twipsRect(2700, top, 1300, 330), PayoutSecurityItems());
+
+    // The value lists of the loaded dataset (their rows come from the channel page's model).
+    auto placeList = [frame](const std::string& name, const QRect& rect, std::initializer_list<ui::ListColumn> columns) {
+        ui::addReportList(frame, name.c_str(), columns)->setGeometry(rect);
+    };
+    placeList(ifc::lvCCTChannels, twipsRect(100, top + 800, 2950, 2400), {{"Ch", 600}, {"ID", 1000}, {"Real Value", 1200}});
+    placeList(ifc::lvCCTMultipliers, twipsRect(3150, top + 800, 2250, 2400),
+              {{"Country", 800}, {"Multiplier", 1000}, {"Dec", 600}});
+    placeList(ifc::lvMDB, twipsRect(100, top, 2500, 1400), {{"Parameter", 1200}, {"Value", 1200}});
+    placeList(ifc::lvID003, twipsRect(100, top, 2500, 3100), {{"Channel", 1200}, {"ID", 1200}});
+
+    auto* payout = place<QFrame>(frame, QString::fromStdString(ifc::fraPayout), twipsRect(0, top, 5500, 3300));
+    place<QLabel>(payout, QStringLiteral("lblValidatorOptions"), twipsRect(100, 0, 3000, 250),
+                  QStringLiteral("Validator Options"));
+    ui::addReportList(payout, ifc::lvValidatorOptions.c_str(),
+                      {{"Address", 800}, {"BNV Encrypt", 1000}, {"BNV Key", 900}, {"Checksum", 900}, {"DES", 900},
+                       {"DES Key", 1200}})
+        ->setGeometry(twipsRect(100, 250, 5300, 750));
+    place<QLabel>(payout, QStringLiteral("lblPayoutOptions"), twipsRect(100, 1050, 3000, 250),
+                  QStringLiteral("Payout Options"));
+    ui::addReportList(payout, ifc::lvPayoutOptions.c_str(),
+                      {{"Note", 1200}, {"Address", 800}, {"BNV Encrypt", 1000}, {"BNV Key", 900}, {"Checksum", 900},
+                       {"Security", 900}, {"DES Key", 1200}})
+        ->setGeometry(twipsRect(100, 1300, 5300, 1400));
+    place<QPushButton>(payout, QString::fromStdString(ifc::bttnLoadSavedOptions), twipsRect(100, 2800, 2400, 420),
+                       QStringLiteral("&Load saved options"));
+}
+
+void showInterfaces(frmCardOptions& window, const std::vector<std::string>& codes)
+{
+    window.station().interfacePage.FillInterfaceList(codes);
+    mirrorInterfacePage(window);
+}
+
+void installInterfaceActions(frmCardOptions& window)
+{
+    Station& station = window.station();
+    const CcTalkKeySettings settings = ReadCcTalkKeySettings();
+    station.payoutDevices = PayoutStartValues(settings.keys);
+    station.interfacePage = InterfacePage(settings.keys.bnvKey);
+    followEdits(window);
+    connectList(window);
+    connectPayoutLists(window);
+    mirrorInterfacePage(window);
+    tellRefusedSettings(window, settings.refused);
+}
+
+void mirrorInterfacePage(frmCardOptions& window)
+{
+    const InterfacePage& page = window.station().interfacePage;
+    page.controls.forEach([&window](const std::string& name, const Control& control) {
+        if (QWidget* widget = window.control(QString::fromStdString(name)))
+            ui::showControl(widget, control);
+    });
+    showInterfaceRows(list(window, ifc::lv1), page);
+    std::vector<PayoutRow> validator;
+    if (!page.payoutLists.validator.cells.empty()) // drawn once "CC1" was chosen
+        validator.push_back(page.payoutLists.validator);
+    showPayoutRows(list(window, ifc::lvValidatorOptions), validator);
+    showPayoutRows(list(window, ifc::lvPayoutOptions), page.payoutLists.payouts);
+}
+
+void openPayoutDialog(frmCardOptions& window, int entry)
+{
+    Station& station = window.station();
+    if (entry < 0 || entry >= kPayoutDevices)
+        return;
+    PayoutOptionsDialog dialog(PayoutDialog::Open(station.payoutDevices, entry, station.dataset),
+                               station.payoutDevices, window.prompts(), &window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    station.interfacePage.ShowPayoutOptions(payoutContext(station));
+    mirrorInterfacePage(window);
+}
+
+} // namespace cw
