@@ -14,6 +14,10 @@ mkdir -p "$DEMO"
 CARD="$DEMO/slot-a.card"
 # A demo audit-log card filled by three validators; delete it to start again (an empty file is a blank card).
 [ -e "$CARD" ] || "$BIN/cardmaker" log --out "$CARD" --records 200 --validators 3 >/dev/null
+# A demo dataset file and bezel file for the update pages (page 5's load button opens the data folder;
+# these sit beside the demo card).
+[ -e "$DEMO/EUR24001.bv1" ] || "$BIN/cardmaker" dataset --out "$DEMO/EUR24001.bv1" >/dev/null
+[ -e "$DEMO/bezel.rbz" ] || "$BIN/cardmaker" bezel --out "$DEMO/bezel.rbz" >/dev/null
 PORTS="$DEMO/ports"
 rm -f "$PORTS"
 

@@ -8,3 +8,8 @@ if(CW_BUILD_GUI)
     SOURCES reportviews/qt_test_main.cpp compose/dataset_page_test.cpp
     LIBS cwui cardmaker_core Qt6::Test)
 endif()
+
+cw_add_test(compose_cli
+  SOURCES compose/cli_dataset_test.cpp
+  LIBS cardmaker_core)
+add_dependencies(compose_cli cardwright-cli)

@@ -1,0 +1,256 @@
+// cardwright-cli dataset show: loads a dataset (.bv1) or bezel (.rbz) file as the load button does,
+// applies the edits given, in order, and prints what the update pages show.
+#include "cli/command.h"
+#include "cli/cli_util.h"
+#include "cli/option_args.h"
+#include "cli/terminal_prompts.h"
+#include "compose/dataset_edit.h"
+#include "compose/dataset_reader.h"
+#include "compose/interface_codes.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace cw::cli {
+
+namespace {
+
+const Usage kUsage{
+    "dataset", "show FILE [edits] [--json]",
+    "Loads FILE as the dataset page does (.rbz as a bezel file, anything else as a dataset file), applies\n"
+    "the edits in the order given and prints the image, the interfaces, the note tree and the ccTalk,\n"
+    "MDB and ID003 lists as the pages show them; with --json one JSON object instead.\n"
+    "Edits: --move-channel FROM:TO  --pulses CHANNEL:N  --cct-multiplier ROW:N  --cct-decimals ROW:N\n"
+    "       --mdb-country HHHH  --mdb-scaling N  --mdb-decimals N\n"
+    "Exit status: 0 done, 1 the file or an edit was refused (with the page's message), 2 bad usage."};
+
+using Edit = std::function<EditRefusal(DatasetModel&)>;
+
+std::optional<int> number(const std::string& text)
+{
+    int n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return n;
+}
+
+// "A:B" into its two numbers.
+std::optional<std::pair<int, std::string>> pair(const std::string& text)
+{
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos)
+        return std::nullopt;
+    const std::optional<int> first = number(text.substr(0, colon));
+    if (!first)
+        return std::nullopt;
+    return std::make_pair(*first, text.substr(colon + 1));
+}
+
+std::optional<Edit> makeEdit(const std::string& option, const std::string& value)
+{
+    if (option == "--mdb-country")
+        return Edit([value](DatasetModel& m) { return CommitMdbCell(m, 1, value); });
+    if (option == "--mdb-scaling")
+        return Edit([value](DatasetModel& m) { return CommitMdbCell(m, 2, value); });
+    if (option == "--mdb-decimals")
+        return Edit([value](DatasetModel& m) { return CommitMdbCell(m, 3, value); });
+    const std::optional<std::pair<int, std::string>> p = pair(value);
+    if (!p)
+        return std::nullopt;
+    const auto [first, second] = *p;
+    if (option == "--pulses")
+        return Edit([first, second](DatasetModel& m) { return SetChannelPulses(m, first, second); });
+    if (option == "--cct-multiplier")
+        return Edit([first, second](DatasetModel& m) { return CommitCctCountryCell(m, first, 2, second); });
+    if (option == "--cct-decimals")
+        return Edit([first, second](DatasetModel& m) { return CommitCctCountryCell(m, first, 3, second); });
+    if (option == "--move-channel") {
+        const std::optional<int> to = number(second);
+        if (!to || first < 1 || first > kChannels || *to < 1 || *to > kChannels)
+            return std::nullopt;
+        return Edit([first, to = *to](DatasetModel& m) -> EditRefusal {
+            MoveChannel(m, first, to);
+            return std::nullopt;
+        });
+    }
+    return std::nullopt;
+}
+
+std::string json(const std::string& text)
+{
+    std::string out = "\"";
+    for (const unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        default:
+            if (c < 0x20 || c >= 0x7F) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c); // single-byte text: Latin-1
+                out += escaped;
+            } else {
+                out.push_back(static_cast<char>(c));
+            }
+        }
+    }
+    return out + "\"";
+}
+
+template <class T, class Fn>
+std::string array(const std::vector<T>& items, Fn item)
+{
+    std::string out = "[";
+    for (std::size_t i = 0; i < items.size(); ++i)
+        out += (i ? "," : "") + item(items[i]);
+    return out + "]";
+}
+
+std::string rowObject(const ListRow& row, std::initializer_list<const char*> keys)
+{
+    std::string out = "{";
+    std::size_t i = 0;
+    for (const char* key : keys) {
+        out += (i ? "," : "") + json(key) + ":" + json(i < row.cells.size() ? row.cells[i] : std::string());
+        ++i;
+    }
+    return out + "}";
+}
+
+void printJson(const LoadedUpdate& loaded, const DatasetView* view)
+{
+    const UpdateSet& s = loaded.set;
+    std::string out = "{";
+    out += "\"validatorType\":" + json(s.validatorType) + ",\"stFile\":" + (s.stFile ? "true" : "false");
+    out += ",\"imageName\":" + json(s.imageName) + ",\"imageLength\":" + std::to_string(s.imageLength);
+    out += ",\"extraSectionA\":" + std::to_string(s.extraSectionA) +
+           ",\"extraSectionB\":" + std::to_string(s.extraSectionB);
+    out += ",\"datasetName\":" + json(s.datasetName) + ",\"datasetLength\":" + std::to_string(s.datasetLength);
+    out += ",\"description\":" + json(loaded.model.description);
+    out += ",\"interfaces\":" + array(s.interfaceCodes, [](const std::string& code) {
+               const InterfaceName name = LookUpInterface(code);
+               return "{\"code\":" + json(code) + ",\"shown\":" + json(name.shownCode) +
+                      ",\"name\":" + json(name.longName) + "}";
+           });
+    if (view) {
+        out += ",\"tree\":" + array(view->root.children, [&](const TreeNode& channel) {
+                   return "{\"text\":" + json(channel.text) + ",\"inhibited\":" + (channel.grey ? "true" : "false") +
+                          ",\"faces\":" + array(channel.children, [](const TreeNode& face) {
+                              return "{\"name\":" + json(face.text) + ",\"inhibited\":" +
+                                     (face.image == NodeImage::FaceInhibited ? "true" : "false") + "}";
+                          }) +
+                          "}";
+               });
+        out += ",\"cctChannels\":" + array(view->cctChannels, [](const ListRow& r) { return rowObject(r, {"ch", "id", "realValue"}); });
+        out += ",\"cctCountries\":" +
+               array(view->cctCountries, [](const ListRow& r) { return rowObject(r, {"country", "multiplier", "dec"}); });
+        out += ",\"mdb\":" + array(view->mdb, [](const ListRow& r) { return rowObject(r, {"parameter", "value"}); });
+        out += ",\"id003\":" + array(view->id003, [](const ListRow& r) { return rowObject(r, {"channel", "id"}); });
+    }
+    std::printf("%s}\n", out.c_str());
+}
+
+void printRows(const char* title, const std::vector<ListRow>& rows)
+{
+    std::printf("[%s]\n", title);
+    for (const ListRow& row : rows) {
+        std::string line;
+        for (std::size_t i = 0; i < row.cells.size(); ++i)
+            line += (i ? "\t" : "") + row.cells[i];
+        std::printf("%s\n", line.c_str());
+    }
+}
+
+void printText(const LoadedUpdate& loaded, const DatasetView* view)
+{
+    const UpdateSet& s = loaded.set;
+    std::printf("Validator type: %s%s\n", s.validatorType.c_str(), s.stFile ? " (TK480ST)" : "");
+    std::printf("Firmware: %s (%u bytes)\n", s.imageName.c_str(), s.imageLength);
+    if (!view)
+        return;
+    std::printf("Dataset: %s (%u bytes)\n", s.datasetName.c_str(), s.datasetLength);
+    std::printf("[Interfaces]\n");
+    for (const std::string& code : s.interfaceCodes) {
+        const InterfaceName name = LookUpInterface(code);
+        std::printf("%s\t%s\n", name.shownCode.c_str(), name.longName.c_str());
+    }
+    std::printf("[Notes]\n%s\n", view->root.text.c_str());
+    for (const TreeNode& channel : view->root.children) {
+        std::printf("  %s\n", channel.text.c_str());
+        for (const TreeNode& face : channel.children)
+            std::printf("    %s%s\n", face.text.c_str(), face.image == NodeImage::FaceInhibited ? " (inhibited)" : "");
+    }
+    printRows("ccTalk channels", view->cctChannels);
+    printRows("ccTalk countries", view->cctCountries);
+    printRows("MDB", view->mdb);
+    printRows("ID003", view->id003);
+}
+
+bool isEditOption(const char* arg)
+{
+    for (const char* name : {"--move-channel", "--pulses", "--cct-multiplier", "--cct-decimals", "--mdb-country",
+                             "--mdb-scaling", "--mdb-decimals"})
+        if (std::strcmp(arg, name) == 0)
+            return true;
+    return false;
+}
+
+int runDataset(int argc, char** argv)
+{
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        printUsage(stdout, kUsage);
+        return kExitOk;
+    }
+    if (argc < 3 || std::strcmp(argv[1], "show") != 0)
+        return usageError(kUsage, "expected: dataset show FILE");
+    const std::string file = argv[2];
+    bool asJson = false;
+    std::vector<Edit> edits;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--json") == 0) {
+            asJson = true;
+            continue;
+        }
+        if (!isEditOption(argv[i]) || i + 1 >= argc)
+            return usageError(kUsage, std::string("unknown or incomplete option ") + argv[i]);
+        const std::optional<Edit> edit = makeEdit(argv[i], argv[i + 1]);
+        if (!edit)
+            return usageError(kUsage, std::string("bad value for ") + argv[i] + ": " + argv[i + 1]);
+        edits.push_back(*edit);
+        ++i;
+    }
+    TerminalPrompts prompts;
+    const bool bezel = file.size() >= 4 && file.compare(file.size() - 4, 4, ".rbz") == 0;
+    std::optional<LoadedUpdate> loaded =
+        ReadUpdateFile(file, bezel ? UpdateFileKind::Bezel : UpdateFileKind::Dataset, prompts);
+    if (!loaded)
+        return kExitFailed;
+    if (bezel && !edits.empty())
+        return usageError(kUsage, "a bezel file has no dataset to edit");
+    std::optional<DatasetView> view;
+    if (!bezel) {
+        DrawDataset(loaded->model);
+        for (const Edit& edit : edits) {
+            if (const EditRefusal refusal = edit(loaded->model)) {
+                prompts.message(*refusal, "Cardwright", Icon::Warning, Buttons::Ok);
+                return kExitFailed;
+            }
+        }
+        view = DrawDataset(loaded->model);
+    }
+    if (asJson)
+        printJson(*loaded, view ? &*view : nullptr);
+    else
+        printText(*loaded, view ? &*view : nullptr);
+    return kExitOk;
+}
+
+const Registration reg{{"dataset", "show a dataset or bezel file as the update pages do", runDataset}};
+
+} // namespace
+
+} // namespace cw::cli
