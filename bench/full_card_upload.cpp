@@ -3,6 +3,7 @@
 // 73,710 exchanges sent as bare commands in the same run. While the upload runs, a 10 ms timer on the
 // user-interface thread records how late it fires: the window's responsiveness. The machine may be
 // shared, so the two are measured in alternating rounds and the fastest round of each is compared.
+#include "support/scripted_prompts.h"
 #include "card_maker.h"
 #include "kp7sim.h"
 #include "station/record_upload.h"

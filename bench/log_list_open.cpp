@@ -1,6 +1,7 @@
 // Time from pressing for the log results window to seeing it, for a full card of 8190 records. The
 // window's list reads its cells from the record set on demand; the reference fills an item-based list
 // with the same 8190 x 9 cell texts up front, in the same run. Runs offscreen unless a display is set.
+#include "support/scripted_prompts.h"
 #include "reports/log_csv.h"
 #include "reports/views/frm_log_results.h"
 

@@ -1,6 +1,7 @@
 // Scripted prompts that also keep the colour each colour dialog was opened with.
 #pragma once
 
+#include "support/scripted_prompts.h"
 #include "station/prompts.h"
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // Pages 5 to 7 with a loaded dataset, offscreen: the load, the tree and its channel menu, a list edit.
+#include "support/scripted_prompts.h"
 #include "compose/views/dataset_page.h"
 #include "station/paths.h"
 #include "station/views/frm_card_options.h"

@@ -1,5 +1,6 @@
 // Loading dataset and bezel files made by the card maker: what each step takes from the file, and that
 // a refused file says why and gives nothing.
+#include "support/scripted_prompts.h"
 #include "compose/dataset_reader.h"
 #include "update_file.h"
 #include "upload/temp_folder.h"

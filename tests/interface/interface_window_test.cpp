@@ -1,3 +1,4 @@
+#include "support/scripted_prompts.h"
 #include "compose/payout_options_file.h"
 #include "compose/views/interface_page_view.h"
 #include "compose/views/payout_options_dialog.h"

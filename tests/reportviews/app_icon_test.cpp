@@ -1,4 +1,5 @@
 // The program's icon is built into it and every report window shows it once the application has it.
+#include "support/scripted_prompts.h"
 #include "ui/app_icon.h"
 
 #include "reports/views/frm_log_results.h"

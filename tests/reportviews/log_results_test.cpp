@@ -1,3 +1,4 @@
+#include "support/scripted_prompts.h"
 #include "reports/views/frm_log_results.h"
 
 #include "reports/file_bytes.h"

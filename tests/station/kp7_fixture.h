@@ -2,6 +2,7 @@
 // the way the program binds it, and card files built by the tests.
 #pragma once
 
+#include "support/scripted_prompts.h"
 #include "kp7sim.h"
 #include "station/card_blocks.h"
 #include "station/link_binding.h"

@@ -1,3 +1,4 @@
+#include "support/scripted_prompts.h"
 #include "station/startup.h"
 #include "station/station.h"
 #include "station/paths.h"

@@ -1,3 +1,4 @@
+#include "support/scripted_prompts.h"
 #include "station/card_identity.h"
 #include "station/paths.h"
 #include "station/qt_app.h"

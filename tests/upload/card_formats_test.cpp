@@ -1,3 +1,4 @@
+#include "support/scripted_prompts.h"
 #include "station/card_formats.h"
 
 #include "upload/temp_folder.h"

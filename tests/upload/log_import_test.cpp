@@ -1,3 +1,4 @@
+#include "support/scripted_prompts.h"
 #include "card_maker.h"
 #include "reports/log_record.h"
 #include "station/card_image.h"

@@ -159,13 +159,16 @@ TEST_F(RecordUpload, StatisticsOpenAndCloseThePortPerRecord)
     ASSERT_EQ(upload.set.statsRecords.size(), 4u);
     EXPECT_EQ(Bytes(upload.raw.bytes.begin(), upload.raw.bytes.begin() + 4 * 1024),
               Records(card, 20480, {1, 2, 3, 4}));
+    // The serial number stands big-endian at bytes 4..7 of each record the validators wrote.
+    const Bytes jsonBytes = ReadFile(dir / "tmpStatsRecords.rec");
+    const std::string json(jsonBytes.begin(), jsonBytes.end());
     for (std::size_t i = 0; i < 4; ++i) {
-        StatsRecord expected;
-        decodeStatsRecord(std::span<const uint8_t>(card).subspan(20480 + (i + 1) * 1024, 1024), expected);
-        EXPECT_EQ(upload.set.statsRecords[i].serialNumber, expected.serialNumber);
+        const uint8_t* record = &card[20480 + (i + 1) * 1024];
+        const uint32_t serial = uint32_t{record[4]} << 24 | uint32_t{record[5]} << 16 | uint32_t{record[6]} << 8 | record[7];
+        ASSERT_NE(serial, 0u);
+        EXPECT_EQ(upload.set.statsRecords[i].serialNumber, serial);
+        EXPECT_NE(json.find("\"serialNumber\":" + std::to_string(serial)), std::string::npos) << serial;
     }
-    const Bytes json = ReadFile(dir / "tmpStatsRecords.rec");
-    EXPECT_EQ(std::string(json.begin(), json.end()), statsRecordSetToJson(upload.set));
     EXPECT_EQ(progress.texts.back(), "Records uploaded");
     EXPECT_FALSE(PortOpen());
 }

@@ -3,6 +3,7 @@
 // programmer mid-way or to look at the port between two records).
 #pragma once
 
+#include "support/scripted_prompts.h"
 #include "kp7sim.h"
 #include "station/link_binding.h"
 #include "station/progress_sink.h"
