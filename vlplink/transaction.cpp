@@ -77,6 +77,21 @@ void Transact(VlpRecord* reply, const VlpRecord* command, bool clearKill)
     SetResultWord(*reply, VLP_RESULT_REPLY);
 }
 
+// The command's outcome in reply: no port, or what Transact found; a failure on the way counts as no
+// reply.
+VlpRecord* Exchange(VlpRecord* reply, const VlpRecord* command, bool clearKill)
+{
+    try {
+        if (!PortIsOpen())
+            SetResultWord(*reply, VLP_RESULT_NO_PORT);
+        else
+            Transact(reply, command, clearKill);
+    } catch (...) {
+        SetResultWord(*reply, VLP_RESULT_NO_REPLY);
+    }
+    return reply;
+}
+
 } // namespace
 
 void SetCurrentAddress(uint8_t address) { tx.address = address; }
@@ -147,30 +162,14 @@ extern "C" VLP_API VlpRecord* Command(VlpRecord* reply, const VlpRecord* command
     vlp::protocol::SetResultWord(*reply, vlp::kRecordFill);
     reply->length = vlp::kRecordFill;
     std::memset(reply->data, vlp::kRecordFill, vlp::kFilledDataBytes);
-    try {
-        if (!vlp::PortIsOpen())
-            vlp::protocol::SetResultWord(*reply, VLP_RESULT_NO_PORT);
-        else
-            vlp::Transact(reply, command, true);
-    } catch (...) {
-        vlp::protocol::SetResultWord(*reply, VLP_RESULT_NO_REPLY);
-    }
-    return reply;
+    return vlp::Exchange(reply, command, true);
 }
 
 extern "C" VLP_API VlpRecord* VLPCommand(VlpRecord* reply, const VlpRecord* command)
 {
     if (!reply || !command)
         return reply;
-    try {
-        if (!vlp::PortIsOpen())
-            vlp::protocol::SetResultWord(*reply, VLP_RESULT_NO_PORT);
-        else
-            vlp::Transact(reply, command, false);
-    } catch (...) {
-        vlp::protocol::SetResultWord(*reply, VLP_RESULT_NO_REPLY);
-    }
-    return reply;
+    return vlp::Exchange(reply, command, false);
 }
 
 extern "C" VLP_API int32_t SendString(const uint8_t* bytes, int32_t count)
