@@ -1,6 +1,8 @@
 # The serial link: codec and port map units, and the library over real ptys against kp7sim.
 cw_add_test(link_codec_test SOURCES link/codec_test.cpp LIBS vlcodec TIMEOUT 60)
 cw_add_test(link_portmap_test SOURCES link/portmap_test.cpp LIBS vlportmap TIMEOUT 60)
+# The command builders and reply rules shared by library, simulator and program; the code meanings.
+cw_add_test(link_vocabulary_test SOURCES link/vocabulary_test.cpp LIBS vlplink TIMEOUT 60)
 cw_add_test(link_pty_test
   SOURCES link/sim_fixture.cpp link/transaction_test.cpp link/port_test.cpp link/kp7sim_test.cpp
     link/stalled_device_test.cpp

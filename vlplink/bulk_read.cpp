@@ -3,20 +3,17 @@
 // the caller's buffer.
 #include "vlplink/link_hooks.h"
 #include "vlplink/link_internal.h"
+#include "vlplink/protocol.h"
 #include "vlplink/verify_mode.h"
 #include "vlplink/vlplink.h"
 
+#include <array>
 #include <atomic>
 #include <vector>
 
 namespace vlp {
 
 namespace {
-
-constexpr int32_t kBulkDone = 1;
-constexpr int32_t kBulkShort = 0;
-constexpr int32_t kBulkNoPort = 0x100004;
-constexpr int32_t kBulkNoSync = 0x100005;
 
 constexpr int64_t kAnswerWindowMs = 2000;
 // The request is at most 31 bytes after stuffing, a few tens of milliseconds even at 9600 baud; a
@@ -37,25 +34,10 @@ BulkState& Bulk()
     return state;
 }
 
-bool SyncAnswered()
-{
-    VlpRecord sync{};
-    sync.length = 1;
-    sync.data[0] = 0x11;
-    VlpRecord reply;
-    Command(&reply, &sync);
-    const uint16_t result = static_cast<uint16_t>(reply.address[0] | reply.address[1] << 8);
-    return result == VLP_RESULT_REPLY && reply.data[0] == 0xF0;
-}
-
 std::vector<uint8_t> ReadRequest(uint32_t address, uint32_t length)
 {
-    uint8_t data[11] = {0x30, 0x05, 0x78};
-    for (int i = 0; i < 4; ++i) {
-        data[3 + i] = static_cast<uint8_t>(address >> (8 * i));
-        data[7 + i] = static_cast<uint8_t>(length >> (8 * i));
-    }
-    return BuildFrame(0x00, data, sizeof data);
+    const std::array<uint8_t, 11> data = protocol::BulkRead(address, length);
+    return BuildFrame(0x00, data.data(), static_cast<int>(data.size()));
 }
 
 // Sends the request and waits for the answer; true when every byte arrived within the window.
@@ -99,15 +81,13 @@ extern "C" VLP_API int32_t GetBulkData(int32_t port, int32_t address, int32_t le
 {
     using namespace vlp;
     if (!buffer)
-        return kBulkShort;  // nowhere to put the answer: nothing is asked for
+        return VLP_BULK_SHORT;  // nowhere to put the answer: nothing is asked for
     SetVerify(false);
     if (OpenPort(port) == 0)
-        return kBulkNoPort;
-    Settings().replyTimeoutSeconds.store(1);
-    Settings().retryCount.store(2);
+        return VLP_BULK_PORT_NOT_OPENED;
     if (!SyncAnswered()) {
         ReleasePort();
-        return kBulkNoSync;
+        return VLP_BULK_NO_SYNC;
     }
     const bool complete = ReadAnswer(static_cast<uint32_t>(address), static_cast<uint32_t>(length), buffer);
     Bulk().on.store(false, std::memory_order_release);
@@ -116,5 +96,5 @@ extern "C" VLP_API int32_t GetBulkData(int32_t port, int32_t address, int32_t le
     ReleasePort();
     Bulk().buffer = nullptr;
     Settings().addressOverride.store(-1);
-    return complete ? kBulkDone : kBulkShort;
+    return complete ? VLP_BULK_DONE : VLP_BULK_SHORT;
 }

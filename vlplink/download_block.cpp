@@ -3,15 +3,16 @@
 #include "vlplink/download_io.h"
 #include "vlplink/download_job.h"
 #include "vlplink/link_internal.h"
+#include "vlplink/protocol.h"
 #include "vlplink/vlplink.h"
 
 namespace vlp {
 
 namespace {
 
+using namespace protocol;
+
 constexpr size_t kBlockBytes = 128;
-constexpr uint8_t kReplyUnknownCommand = 0xF2;
-constexpr uint8_t kReplyBusy = 0xF6;
 constexpr int kNewFlashVersion = 108;  // device and image versions above this have the newer flash layout
 constexpr int32_t kFastBaud = 28800;
 constexpr int32_t kSlowBaud = 9600;
@@ -26,10 +27,10 @@ void SetTiming(uint8_t timeoutSeconds, uint8_t retries)
 // one's reply was lost and the device already moved on.
 void Abort()
 {
-    SendCommand({0x01});
+    SendCommand(kResetCommand);
     SetTiming(1, 1);
     FlipSeq();
-    SendCommand({0x01});
+    SendCommand(kResetCommand);
 }
 
 int Digits(const uint8_t* ascii) { return (ascii[0] - '0') * 100 + (ascii[1] - '0') * 10 + (ascii[2] - '0'); }
@@ -39,21 +40,21 @@ int Digits(const uint8_t* ascii) { return (ascii[0] - '0') * 100 + (ascii[1] - '
 int32_t CheckVersion(DownloadJob& job)
 {
     VlpRecord reply;
-    if (SendCommand({0x30, 0x05, 0x15, 0x01, 0x0F, 0xFE, 0x64}, &reply) != kReplyOk) {
+    if (SendCommand(kFirmwareVersionRead, &reply) != kReplyOk) {
         ShowMessage("Failed on get mem", "Set Comms");
         Abort();
-        return kProgramRefused;
+        return VLP_DOWNLOAD_PROGRAM_REFUSED;
     }
-    job.image.SetHeaderByte(7, Digits(reply.data + 52) > kNewFlashVersion ? 5 : 4);
-    const uint8_t code = SendCommand({0x30, 0x05, 0x3E}, &reply);
+    job.image.SetHeaderByte(7, Digits(reply.data + kFirmwareVersionAt) > kNewFlashVersion ? 5 : 4);
+    const uint8_t code = SendCommand(kFlashTypeQuery, &reply);
     if (code == kReplyOk && reply.data[1] == 2 && job.image.Version() <= kNewFlashVersion) {
         Abort();
-        return kFlashTooOld;
+        return VLP_DOWNLOAD_FLASH_TOO_OLD;
     }
     if (code != kReplyOk && code != kReplyUnknownCommand) {
         ShowMessage("Failed on get flash type", "Set Comms");
         Abort();
-        return kProgramRefused;
+        return VLP_DOWNLOAD_PROGRAM_REFUSED;
     }
     return 0;
 }
@@ -64,15 +65,15 @@ int32_t Connect(uint8_t& lastCode)
 {
     const bool fast = Settings().downSpeedFlag.load() == 1;
     if (fast)
-        SendCommand({0x30, 0x05, 0x20, 0x06});
+        SendCommand(kFastSpeedCommand);
     SetBaud(fast ? kFastBaud : kSlowBaud);
-    lastCode = SendCommand({0x11});
+    lastCode = SendCommand(kSyncCommand);
     if (!fast)
         return 0;
-    lastCode = SendCommand({0x07});
+    lastCode = SendCommand(kPollCommand);
     if (lastCode != kReplyOk && lastCode != kReplyBusy) {
         Abort();
-        return kNoFastPoll;
+        return VLP_DOWNLOAD_NO_FAST_POLL;
     }
     return 0;
 }
@@ -87,7 +88,7 @@ int32_t SendBlocks(const DownloadJob& job)
         if (const uint8_t code = SendCommand(block, kBlockBytes); code != kReplyOk) {
             SetTiming(1, 1);
             Abort();
-            return code == kReplyRefused ? kBlockRefused : kDownloadFailed;
+            return code == kReplyRefused ? VLP_DOWNLOAD_BLOCK_REFUSED : VLP_DOWNLOAD_FAILED;
         }
         Pause(5);
     }
@@ -96,11 +97,11 @@ int32_t SendBlocks(const DownloadJob& job)
 
 int32_t Close()
 {
-    int32_t result = kDownloadDone;
-    if (SendCommand({0x16}) != kReplyOk)
-        result = kCloseRefused;
-    else if (SendCommand({0x01}) != kReplyOk)
-        result = kResetRefused;
+    int32_t result = VLP_DOWNLOAD_DONE;
+    if (SendCommand(kCloseProgramCommand) != kReplyOk)
+        result = VLP_DOWNLOAD_CLOSE_REFUSED;
+    else if (SendCommand(kResetCommand) != kReplyOk)
+        result = VLP_DOWNLOAD_RESET_REFUSED;
     SetTiming(1, 3);
     return result;
 }
@@ -118,11 +119,11 @@ int32_t RunBlockDialogue(DownloadJob& job)
         if (const int32_t end = CheckVersion(job))
             return end;
     }
-    if (SendCommand({0x0B, image.ProgramParameter()}) != kReplyOk) {
+    if (SendCommand(Program(image.ProgramParameter())) != kReplyOk) {
         ShowMessage("Failed on prog firm cmd", "Set Comms");
         SetTiming(1, 1);
         Abort();
-        return kProgramRefused;
+        return VLP_DOWNLOAD_PROGRAM_REFUSED;
     }
     if (image.TypeLetter() == 11 || image.TypeLetter() == 12)
         image.SetHeaderByte(6, static_cast<uint8_t>(image.TypeLetter() - 10));

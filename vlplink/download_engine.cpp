@@ -20,12 +20,6 @@ namespace vlp {
 
 namespace {
 
-constexpr int32_t kFileNotOpened = 0x100001;
-constexpr int32_t kFileNotRead = 0x100002;
-constexpr int32_t kNotAnImage = 0x100003;
-constexpr int32_t kPortNotOpened = 0x100004;
-constexpr int32_t kNoSync = 0x100005;
-constexpr int32_t kTypeTooHigh = 0x100006;
 constexpr int32_t kIdleBaud = 9600;
 constexpr uint32_t kPlainRamUnit = 128;
 
@@ -34,7 +28,7 @@ struct Progress {
     std::atomic<int32_t> ramData{0};
     std::atomic<int32_t> ramChunks{0};
     std::atomic<int32_t> ramLastChunk{0};
-    std::atomic<int32_t> ramPhase{kPhaseIdle};
+    std::atomic<int32_t> ramPhase{VLP_PHASE_IDLE};
 };
 
 Progress& TheProgress()
@@ -62,12 +56,12 @@ void CleanUp(DownloadJob& job, int32_t result)
         Settings().downloadOptionFlag.store(0);
         if (job.byteWise) {
             KillFlag().store(false);
-            SetRamPhase(kPhaseIdle);
+            SetRamPhase(VLP_PHASE_IDLE);
         }
         break;
     case Dialogue::RamLoader:
     case Dialogue::PlainRam:
-        if (result != kDownloadDone)
+        if (result != VLP_DOWNLOAD_DONE)
             KillFlag().store(false);
         break;
     case Dialogue::Block:
@@ -90,15 +84,14 @@ int32_t RunDialogue(DownloadJob& job)
         switch (job.dialogue) {
         case Dialogue::Krv:
         case Dialogue::RamLoader:
-            return RunKrvDialogue(job);
+        case Dialogue::PlainRam:
+            return RunLoaderDialogue(job);
         case Dialogue::Block:
             return RunBlockDialogue(job);
-        case Dialogue::PlainRam:
-            return RunPlainRamDialogue(job);
         }
     } catch (...) {
     }
-    return kDownloadFailed;
+    return VLP_DOWNLOAD_FAILED;
 }
 
 // The one download thread. At unload a running download is told to stop and waited for, so its code
@@ -156,12 +149,12 @@ std::optional<std::vector<uint8_t>> ReadFile(const char* path, int32_t& failure)
 {
     std::ifstream in(path ? path : "", std::ios::binary);
     if (!in) {
-        failure = kFileNotOpened;
+        failure = VLP_DOWNLOAD_FILE_NOT_OPENED;
         return std::nullopt;
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) {
-        failure = kFileNotRead;
+        failure = VLP_DOWNLOAD_FILE_NOT_READ;
         return std::nullopt;
     }
     return bytes;
@@ -179,43 +172,38 @@ int64_t CountBlocks(Entry entry, const DownloadImage& image, bool ownBuffer)
 {
     const ImageKind kind = image.Kind();
     if (kind == ImageKind::Unknown || (entry == Entry::RamFile && kind != ImageKind::Krv))
-        return kNotAnImage;
+        return VLP_DOWNLOAD_NOT_AN_IMAGE;
     const bool plainRam = entry == Entry::RamFile && image.TypeLetter() == 'b';
     if (ownBuffer && !image.Complete(!plainRam))
-        return kNotAnImage;  // a truncated file is not flashed
+        return VLP_DOWNLOAD_NOT_AN_IMAGE;  // a truncated file is not flashed
+    if (kind == ImageKind::Block && image.TypeLetter() > 'c')
+        return VLP_DOWNLOAD_TYPE_TOO_HIGH;
     if (kind == ImageKind::Block)
-        return image.TypeLetter() > 'c' ? kTypeTooHigh : image.BlockCount();
+        return image.BlockCount();
     if (plainRam)
         return image.FirmwareLength() / kPlainRamUnit;
     const uint32_t field = entry == Entry::File ? image.BlockSizeField() : 0;
     return image.FirmwareBlocks(field ? field : kRamBlockSize);
 }
 
-bool SyncAnswered()
-{
-    Settings().replyTimeoutSeconds.store(1);
-    Settings().retryCount.store(2);
-    return SendCommand({0x11}) == kReplyOk;
-}
-
 int32_t StartDownload(Entry entry, DownloadImage image, int32_t port, bool ownBuffer)
 {
     const int64_t blocks = CountBlocks(entry, image, ownBuffer);
-    if (blocks >= kFileNotOpened && blocks <= kTypeTooHigh)
+    if (blocks >= VLP_DOWNLOAD_FILE_NOT_OPENED && blocks <= VLP_DOWNLOAD_TYPE_TOO_HIGH)
         return static_cast<int32_t>(blocks);
     if (OpenPort(port) == 0)
-        return kPortNotOpened;
+        return VLP_DOWNLOAD_PORT_NOT_OPENED;
     if (!SyncAnswered()) {
         ReleasePort();
         if (entry == Entry::RamFile)
             Settings().addressOverride.store(-1);
-        return kNoSync;
+        return VLP_DOWNLOAD_NO_SYNC;
     }
     auto job = std::make_unique<DownloadJob>(
         DownloadJob{std::move(image), port, static_cast<uint32_t>(blocks), Dialogue::Krv});
     job->dialogue = DialogueFor(entry, job->image);
     if (job->dialogue == Dialogue::Block)
-        SetRamPhase(kPhaseIdle);
+        SetRamPhase(VLP_PHASE_IDLE);
     if (entry == Entry::RamFile) {
         SetRamDownloadData(0);
         Settings().addressOverride.store(-1);
@@ -229,12 +217,12 @@ int32_t StartDownload(Entry entry, DownloadImage image, int32_t port, bool ownBu
 int32_t Download(Entry entry, const char* path, const uint8_t* array, int32_t port)
 {
     if (!Runner().Claim())
-        return kPortNotOpened;  // the running download owns the port
+        return VLP_DOWNLOAD_PORT_NOT_OPENED;  // the running download owns the port
     SetVerify(false);
     if (entry == Entry::File)
-        SetRamPhase(kPhaseFileStart);
+        SetRamPhase(VLP_PHASE_FILE_START);
     if (entry == Entry::Array)
-        return array ? StartDownload(entry, DownloadImage::Borrow(array), port, false) : kNotAnImage;
+        return array ? StartDownload(entry, DownloadImage::Borrow(array), port, false) : VLP_DOWNLOAD_NOT_AN_IMAGE;
     int32_t failure = 0;
     std::optional<std::vector<uint8_t>> bytes = ReadFile(path, failure);
     if (!bytes)
@@ -258,7 +246,7 @@ void SetRamChunks(int32_t count, int32_t last)
 void DownloadOnLoad()
 {
     SetRamChunks(0, 0);
-    SetRamPhase(kPhaseIdle);
+    SetRamPhase(VLP_PHASE_IDLE);
 }
 
 } // namespace vlp

@@ -2,12 +2,10 @@
 
 #include "vlplink/link_internal.h"
 #include "vlplink/verify_buffer.h"
-#include "vlplink/vlplink.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 
 namespace vlp {
@@ -25,27 +23,6 @@ int64_t Capped(int64_t ms)
 }
 
 } // namespace
-
-uint8_t SendCommand(const uint8_t* data, size_t length, VlpRecord* reply)
-{
-    VlpRecord command{};
-    command.length = static_cast<uint8_t>(length);
-    std::memcpy(command.data, data, length);
-    VlpRecord local;
-    VlpRecord* out = reply ? reply : &local;
-    Command(out, &command);
-    const uint16_t result = static_cast<uint16_t>(out->address[0] | out->address[1] << 8);
-    if (result == VLP_RESULT_REPLY)
-        return out->data[0];
-    if (result > 0xFF && result < VLP_RESULT_TOO_LONG)
-        return static_cast<uint8_t>(result - VLP_RESULT_REFUSED_BASE);  // a refusing code of 0 to 2
-    return result <= VLP_RESULT_NO_REPLY ? 0 : static_cast<uint8_t>(result);
-}
-
-uint8_t SendCommand(std::initializer_list<uint8_t> data, VlpRecord* reply)
-{
-    return SendCommand(data.begin(), data.size(), reply);
-}
 
 // A device that stops reading leaves the queue full; the write gives up after about twice the bytes'
 // time on the line, where a healthy device has long taken them.

@@ -1,22 +1,11 @@
-// The steps the download threads are made of: commands by their reply code, raw writes with the
-// transmit queue drained, and waits for a byte in the verify handover word.
+// The steps the download threads are made of besides their commands (SendCommand): raw writes with
+// the transmit queue drained, and waits for a byte in the verify handover word.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
-
-struct VlpRecord;
 
 namespace vlp {
-
-constexpr uint8_t kReplyOk = 0xF0;
-constexpr uint8_t kReplyRefused = 0xF9;
-
-// Sends a command to the download address; returns the reply's first data byte, the refusing code, or
-// 0 when nothing came. The reply record is filled when one is given.
-uint8_t SendCommand(std::initializer_list<uint8_t> data, VlpRecord* reply = nullptr);
-uint8_t SendCommand(const uint8_t* data, size_t length, VlpRecord* reply = nullptr);
 
 // Raw bytes out, given DrainBound(count) to get into the driver's queue; false when they did not.
 bool WriteRaw(const uint8_t* bytes, size_t count);

@@ -8,24 +8,6 @@
 
 namespace vlp {
 
-// Download results (in the progress word of the thread) and RAM download phases.
-constexpr int32_t kDownloadDone = 0x100000;
-constexpr int32_t kDownloadFailed = 0x100010;
-constexpr int32_t kProgramRefused = 0x100011;
-constexpr int32_t kBlockRefused = 0x100012;
-constexpr int32_t kCloseRefused = 0x100013;
-constexpr int32_t kResetRefused = 0x100014;
-constexpr int32_t kFlashTooOld = 0x100015;
-constexpr int32_t kNoFastPoll = 0x100016;
-
-constexpr int32_t kPhaseIdle = 0x100000;
-constexpr int32_t kPhaseLoader = 0x100001;
-constexpr int32_t kPhaseStarted = 0x100002;
-constexpr int32_t kPhaseReopen = 0x100003;
-constexpr int32_t kPhaseHeader = 0x100004;
-constexpr int32_t kPhaseBlocks = 0x100005;
-constexpr int32_t kPhaseFileStart = 0x100006;
-
 enum class Dialogue {
     Krv,        // KRV image: loader, reopen, firmware blocks with checksum echo
     Block,      // older image in 128-byte command frames
@@ -50,9 +32,9 @@ int32_t RamDownloadData();
 void SetRamPhase(int32_t phase);
 void SetRamChunks(int32_t count, int32_t last);
 
-// The dialogues; each returns its result code, which the engine publishes after its clean-up.
-int32_t RunKrvDialogue(DownloadJob& job);  // Krv and RamLoader
+// The dialogues; each returns its result code (VLP_DOWNLOAD_*), which the engine publishes after its
+// clean-up.
+int32_t RunLoaderDialogue(DownloadJob& job);  // Krv, RamLoader and PlainRam
 int32_t RunBlockDialogue(DownloadJob& job);
-int32_t RunPlainRamDialogue(DownloadJob& job);
 
 } // namespace vlp

@@ -10,6 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
+
+struct VlpRecord;
 
 namespace vlp {
 
@@ -52,6 +55,16 @@ int WaitReply();  // PollReply until it is not 0, sleeping until the reply or th
 // and returns the length.
 int CopyReply(uint8_t* out);
 void FeedReceiver(uint8_t byte);  // receive thread, packet mode
+
+// A command through Command, to the download address if one is set; returns the reply's first data byte,
+// the refusing code, or 0 when nothing came. The reply record is filled when one is given.
+uint8_t SendCommand(const uint8_t* data, size_t length, VlpRecord* reply = nullptr);
+inline uint8_t SendCommand(std::span<const uint8_t> data, VlpRecord* reply = nullptr)
+{
+    return SendCommand(data.data(), data.size(), reply);
+}
+// SYNC with one second and two re-sends (settings that stay); true when answered 0xF0.
+bool SyncAnswered();
 
 // Waiting. The receive thread calls NotifyWaiters after every batch of bytes it has dispatched; anything
 // else that publishes what a waiter waits for calls it too. WaitUntil sleeps until ready() is true or

@@ -8,12 +8,8 @@
 #include "vlplink/vlplink.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <climits>
-#include <poll.h>
 #include <thread>
-#include <unistd.h>
 
 namespace vlp {
 
@@ -25,7 +21,7 @@ constexpr auto kOpenAttemptPause = std::chrono::milliseconds(100);
 struct Port {
     std::atomic<int> fd{-1};
     std::atomic<int> current{0};
-    termios opened{};                         // the line record as read at open
+    serial::LineRecord opened{};              // the line record as read at open
     serial::Dtr dtr = serial::Dtr::Unchanged; // SetDTR's choice, for this open only
     ReceiveThread receiver;
 };
@@ -53,12 +49,12 @@ int TryOpen(int number)
 // Steps after the device is open; false when the port had to be given up again.
 bool SetUpOpenedPort(Port& port, int number)
 {
-    if (::tcgetattr(port.fd, &port.opened) != 0) {
+    if (!serial::ReadLine(port.fd, port.opened)) {
         Settings().closeMode.store(false);
         ReleasePort();
         return false;
     }
-    if (::tcsetattr(port.fd, TCSANOW, &port.opened) != 0) {
+    if (!serial::RestoreLine(port.fd, port.opened)) {
         ReleasePort();
         return false;
     }
@@ -110,33 +106,6 @@ bool ReapplyOrClose(const char* failureText)
     return false;
 }
 
-// The port is non-blocking: what the driver's queue has no room for waits in poll() for room, but only
-// until deadlineMs. A device that stops reading while it stays connected fills the queue for good, and
-// the write then fails instead of holding its caller.
-bool WriteAll(int fd, const uint8_t* bytes, size_t count, int64_t deadlineMs)
-{
-    while (count > 0) {
-        const ssize_t written = ::write(fd, bytes, count);
-        if (written > 0) {
-            bytes += written;
-            count -= static_cast<size_t>(written);
-            continue;
-        }
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0 && errno != EAGAIN)
-            return false;
-        const int64_t left = deadlineMs - ClockMs();
-        if (left <= 0)
-            return false;
-        pollfd out{fd, POLLOUT, 0};
-        const int ready = ::poll(&out, 1, static_cast<int>(std::min<int64_t>(left, INT_MAX)));
-        if ((ready < 0 && errno != EINTR) || (ready > 0 && (out.revents & (POLLERR | POLLHUP | POLLNVAL))))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int CurrentPort() { return ThePort().current.load(); }
@@ -178,7 +147,7 @@ bool WriteBytes(const uint8_t* bytes, size_t count, int64_t deadlineMs)
     if (fd < 0)
         return false;
     MonitorLogTransmit(bytes, count);
-    return WriteAll(fd, bytes, count, deadlineMs);
+    return serial::WriteAll(fd, bytes, count, deadlineMs - ClockMs());
 }
 
 bool WaitTransmitDrained(int64_t timeoutMs)

@@ -4,12 +4,6 @@
 #include "vlplink/link_internal.h"
 #include "vlplink/serial_line.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 namespace vlp {
 
 namespace {
@@ -41,7 +35,7 @@ ReceiveThread::~ReceiveThread()
     if (retired_.joinable())
         retired_.detach();  // destroyed from the thread that stopped itself: it is on its way out
     if (const int fd = wakeFd_.exchange(-1); fd >= 0)
-        ::close(fd);
+        serial::CloseWakeSignal(fd);
 }
 
 bool ReceiveThread::Start(int portFd)
@@ -50,7 +44,7 @@ bool ReceiveThread::Start(int portFd)
     std::lock_guard lock(mutex_);
     int wakeFd = wakeFd_.load();
     if (wakeFd < 0) {
-        wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        wakeFd = serial::OpenWakeSignal();
         if (wakeFd < 0)
             return false;
         wakeFd_.store(wakeFd);
@@ -84,9 +78,7 @@ bool ReceiveThread::Stop()
     bool signalled = true;
     if (run) {
         run->running.store(false);
-        const uint64_t one = 1;
-        // A full counter (EAGAIN) means a wake-up is pending already.
-        signalled = ::write(run->wakeFd, &one, sizeof one) == sizeof one || errno == EAGAIN;
+        signalled = serial::RaiseWakeSignal(run->wakeFd);
     }
     if (thread.joinable())
         thread.join();
@@ -97,10 +89,8 @@ bool ReceiveThread::Stop()
 
 void ReceiveThread::Wake()
 {
-    if (const int fd = wakeFd_.load(); fd >= 0) {
-        const uint64_t one = 1;
-        [[maybe_unused]] auto written = ::write(fd, &one, sizeof one);
-    }
+    if (const int fd = wakeFd_.load(); fd >= 0)
+        serial::RaiseWakeSignal(fd);
 }
 
 void ReceiveThread::Loop(const std::shared_ptr<Run>& shared)
@@ -108,20 +98,13 @@ void ReceiveThread::Loop(const std::shared_ptr<Run>& shared)
     Run& run = *shared;
     while (run.running.load()) {
         const bool watchPort = !run.portGone && !run.Blocked();
-        // A negative descriptor is skipped; an unwatched port would still report its hang-up.
-        pollfd fds[2] = {{run.wakeFd, POLLIN, 0}, {watchPort ? run.portFd : -1, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, run.Blocked() ? kVerifyRecheckMs : kRunFlagRecheckMs);
-        if (ready < 0 && errno != EINTR)
+        const serial::InputWait wait = serial::AwaitInput(watchPort ? run.portFd : -1, run.wakeFd,
+                                                          run.Blocked() ? kVerifyRecheckMs : kRunFlagRecheckMs);
+        if (wait.failed || !run.running.load())
             break;
-        if (fds[0].revents & POLLIN) {
-            uint64_t count;
-            [[maybe_unused]] auto got = ::read(run.wakeFd, &count, sizeof count);
-        }
-        if (!run.running.load())
-            break;
-        if (ready == 0 && !run.Blocked())
+        if (wait.timedOut && !run.Blocked())
             continue;  // only the periodic look at the run flag
-        if (watchPort && fds[1].revents)
+        if (wait.port)
             ReadWaiting(run);
         Dispatch(run);
         NotifyWaiters();
@@ -132,17 +115,12 @@ void ReceiveThread::ReadWaiting(Run& run)
 {
     if (run.begin == run.end)
         run.begin = run.end = 0;
-    const int waiting = serial::BytesWaiting(run.portFd);
-    const size_t room = sizeof run.pending - run.end;
-    const size_t want = waiting > 0 ? std::min(static_cast<size_t>(waiting), room) : room;
-    const ssize_t got = ::read(run.portFd, run.pending + run.end, want);
-    if (got > 0) {
-        run.end += static_cast<size_t>(got);
-        return;
-    }
-    // The device went away (hang-up, unplug): nothing more will come, and poll() would keep
+    const serial::ReadResult got =
+        serial::ReadWaiting(run.portFd, run.pending + run.end, sizeof run.pending - run.end);
+    run.end += got.count;
+    // The device went away (hang-up, unplug): nothing more will come, and the wait would keep
     // reporting it; commands now end by timeout.
-    if (got == 0 || (errno != EINTR && errno != EAGAIN))
+    if (got.gone)
         run.portGone = true;
 }
 

@@ -1,4 +1,4 @@
-// One thread per open port: waits in poll() on the port and a wake-up eventfd, and hands every
+// One thread per open port: waits on the port and a wake-up signal (serial_line.h), and hands every
 // received byte to the receiver that the current receive mode names.
 #pragma once
 
@@ -37,7 +37,7 @@ private:
     static void ReadWaiting(Run& run);
     static void Dispatch(Run& run);
 
-    // The wake-up eventfd lives as long as this object, so Wake never writes to a closed descriptor
+    // The wake-up signal lives as long as this object, so Wake never writes to a closed descriptor
     // whose number was given to something else.
     std::atomic<int> wakeFd_{-1};
     // Start and Stop may meet when a thread that was just started stops itself; they hand these over

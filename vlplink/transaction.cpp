@@ -1,6 +1,7 @@
 // The command transaction: send a frame, wait for the reply with a deadline, re-send, report.
 #include "vlplink/link_hooks.h"
 #include "vlplink/link_internal.h"
+#include "vlplink/protocol.h"
 #include "vlplink/reply_slot.h"
 #include "vlplink/vlplink.h"
 
@@ -10,7 +11,8 @@ namespace vlp {
 
 namespace {
 
-constexpr uint8_t kSyncCommand = 0x11;
+using protocol::SetResultWord;
+
 constexpr uint8_t kRecordFill = 0xCC;
 constexpr int kFilledDataBytes = 200;
 
@@ -27,12 +29,6 @@ struct Transaction {
 
 int64_t TimeoutMs() { return static_cast<int64_t>(Settings().replyTimeoutSeconds.load()) * 1000; }
 
-void SetResult(VlpRecord* record, uint16_t result)
-{
-    record->address[0] = static_cast<uint8_t>(result & 0xFF);
-    record->address[1] = static_cast<uint8_t>(result >> 8);
-}
-
 // Writes the frame and starts the wait for its reply. The write waits for room in the driver's queue
 // only until the end of that wait; a write that cannot finish by then has failed, and a failed write is
 // not reported by itself: the wait ends without a reply, and the transaction re-sends or gives up.
@@ -41,8 +37,6 @@ void Transmit()
     tx.deadline = ClockMs() + TimeoutMs();
     WriteBytes(tx.frame, tx.stuffedLength, tx.deadline);
 }
-
-bool IsAcceptedCode(uint8_t code) { return code == 0xF0 || (code >= 0xF2 && code <= 0xFB); }
 
 // Result for a reply code that is not accepted: the code itself, except that codes which would read
 // as "no port", "reply" or "no reply" are moved out of their way.
@@ -56,7 +50,7 @@ void Transact(VlpRecord* reply, const VlpRecord* command, bool clearKill)
 {
     const int length = command->length;
     if (length > kMaxCommandData) {
-        SetResult(reply, VLP_RESULT_TOO_LONG);
+        SetResultWord(*reply, VLP_RESULT_TOO_LONG);
         return;
     }
     const int32_t override = Settings().addressOverride.load();
@@ -69,18 +63,33 @@ void Transact(VlpRecord* reply, const VlpRecord* command, bool clearKill)
         KillFlag().store(false);
     SendFrame(data, length);
     if (WaitReply() != 1) {
-        SetResult(reply, VLP_RESULT_NO_REPLY);
+        SetResultWord(*reply, VLP_RESULT_NO_REPLY);
         return;
     }
     uint8_t received[kMaxReplyData + 1];
     const int receivedLength = CopyReply(received);
-    if (!IsAcceptedCode(received[0])) {
-        SetResult(reply, RefusedResult(received[0]));
+    if (!protocol::IsAcceptedReply(received[0])) {
+        SetResultWord(*reply, RefusedResult(received[0]));
         return;
     }
     reply->length = static_cast<uint8_t>(receivedLength);
     std::memcpy(reply->data, received, static_cast<size_t>(receivedLength));
-    SetResult(reply, VLP_RESULT_REPLY);
+    SetResultWord(*reply, VLP_RESULT_REPLY);
+}
+
+// The command's outcome in reply: no port, or what Transact found; a failure on the way counts as no
+// reply.
+VlpRecord* Exchange(VlpRecord* reply, const VlpRecord* command, bool clearKill)
+{
+    try {
+        if (!PortIsOpen())
+            SetResultWord(*reply, VLP_RESULT_NO_PORT);
+        else
+            Transact(reply, command, clearKill);
+    } catch (...) {
+        SetResultWord(*reply, VLP_RESULT_NO_REPLY);
+    }
+    return reply;
 }
 
 } // namespace
@@ -92,7 +101,7 @@ void SendFrame(const uint8_t* data, int length)
     tx.dataLength = length;
     ReplyFlag().store(false);
     tx.resends = 0;
-    if (length > 0 && data[0] == kSyncCommand)
+    if (length > 0 && data[0] == protocol::kSync)
         SequenceBit().store(kSequenceBit);
     tx.stuffedLength = BuildFrame(static_cast<uint8_t>(SequenceBit().load() | tx.address), data, length, tx.frame);
     Transmit();
@@ -121,39 +130,46 @@ int WaitReply()
     }
 }
 
+uint8_t SendCommand(const uint8_t* data, size_t length, VlpRecord* reply)
+{
+    VlpRecord command{};
+    command.length = static_cast<uint8_t>(length);
+    std::memcpy(command.data, data, length);
+    VlpRecord local;
+    VlpRecord* out = reply ? reply : &local;
+    Command(out, &command);
+    const uint16_t result = protocol::ResultWord(*out);
+    if (result == VLP_RESULT_REPLY)
+        return out->data[0];
+    if (result > 0xFF && result < VLP_RESULT_TOO_LONG)
+        return static_cast<uint8_t>(result - VLP_RESULT_REFUSED_BASE);  // a refusing code of 0 to 2
+    return result <= VLP_RESULT_NO_REPLY ? 0 : static_cast<uint8_t>(result);
+}
+
+bool SyncAnswered()
+{
+    Settings().replyTimeoutSeconds.store(1);
+    Settings().retryCount.store(2);
+    return SendCommand(protocol::kSyncCommand) == protocol::kReplyOk;
+}
+
 } // namespace vlp
 
 extern "C" VLP_API VlpRecord* Command(VlpRecord* reply, const VlpRecord* command)
 {
     if (!reply || !command)
         return reply;
-    vlp::SetResult(reply, vlp::kRecordFill);
+    vlp::protocol::SetResultWord(*reply, vlp::kRecordFill);
     reply->length = vlp::kRecordFill;
     std::memset(reply->data, vlp::kRecordFill, vlp::kFilledDataBytes);
-    try {
-        if (!vlp::PortIsOpen())
-            vlp::SetResult(reply, VLP_RESULT_NO_PORT);
-        else
-            vlp::Transact(reply, command, true);
-    } catch (...) {
-        vlp::SetResult(reply, VLP_RESULT_NO_REPLY);
-    }
-    return reply;
+    return vlp::Exchange(reply, command, true);
 }
 
 extern "C" VLP_API VlpRecord* VLPCommand(VlpRecord* reply, const VlpRecord* command)
 {
     if (!reply || !command)
         return reply;
-    try {
-        if (!vlp::PortIsOpen())
-            vlp::SetResult(reply, VLP_RESULT_NO_PORT);
-        else
-            vlp::Transact(reply, command, false);
-    } catch (...) {
-        vlp::SetResult(reply, VLP_RESULT_NO_REPLY);
-    }
-    return reply;
+    return vlp::Exchange(reply, command, false);
 }
 
 extern "C" VLP_API int32_t SendString(const uint8_t* bytes, int32_t count)

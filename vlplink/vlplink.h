@@ -38,9 +38,10 @@ static_assert(offsetof(VlpRecord, address) == 0 && offsetof(VlpRecord, length) =
 _Static_assert(sizeof(VlpRecord) == 258, "records are 258 bytes");
 #endif
 
-/* Result codes of a reply record. Any other value is the first byte of a reply that was not accepted
- * (not 0xF0 and not 0xF2..0xFB), e.g. 241 for 0xF1; a reply with no data counts as the byte 0. */
-enum {
+/* Result codes of a reply record (Command, VLPCommand). Any other value is the first byte of a reply that
+ * was not accepted (not 0xF0 and not 0xF2..0xFB), e.g. 241 for 0xF1; a reply with no data counts as the
+ * byte 0. */
+enum VlpCommandResult {
     VLP_RESULT_NO_PORT = 0,
     VLP_RESULT_REPLY = 1,
     VLP_RESULT_NO_REPLY = 2,
@@ -50,6 +51,54 @@ enum {
     /* Command or VLPCommand with more than 249 data bytes: nothing is sent (the frame cannot hold them). */
     VLP_RESULT_TOO_LONG = 0x200
 };
+
+/* Download results. DownloadFile, DownloadArrayData and DownloadRamFile return the number of blocks to
+ * send, or one of the start codes. The progress word (GetDownloadData; GetRamDownloadData for a plain RAM
+ * image) ends at one of the end codes. */
+enum VlpDownloadResult {
+    VLP_DOWNLOAD_DONE = 0x100000,
+    /* start codes: nothing was sent */
+    VLP_DOWNLOAD_FILE_NOT_OPENED = 0x100001,
+    VLP_DOWNLOAD_FILE_NOT_READ = 0x100002,
+    VLP_DOWNLOAD_NOT_AN_IMAGE = 0x100003,
+    VLP_DOWNLOAD_PORT_NOT_OPENED = 0x100004,
+    VLP_DOWNLOAD_NO_SYNC = 0x100005,
+    VLP_DOWNLOAD_TYPE_TOO_HIGH = 0x100006,
+    /* end codes other than VLP_DOWNLOAD_DONE */
+    VLP_DOWNLOAD_FAILED = 0x100010,
+    VLP_DOWNLOAD_PROGRAM_REFUSED = 0x100011,
+    VLP_DOWNLOAD_BLOCK_REFUSED = 0x100012,
+    VLP_DOWNLOAD_CLOSE_REFUSED = 0x100013,
+    VLP_DOWNLOAD_RESET_REFUSED = 0x100014,
+    VLP_DOWNLOAD_FLASH_TOO_OLD = 0x100015,
+    VLP_DOWNLOAD_NO_FAST_POLL = 0x100016
+};
+
+/* Results of GetBulkData. */
+enum VlpBulkResult {
+    VLP_BULK_SHORT = 0, /* not every byte asked for arrived in time (or no buffer was given) */
+    VLP_BULK_DONE = 1,
+    VLP_BULK_PORT_NOT_OPENED = 0x100004,
+    VLP_BULK_NO_SYNC = 0x100005
+};
+
+/* Phase of a KRV download, in status[2] of GetRamDownloadStatus. */
+enum VlpDownloadPhase {
+    VLP_PHASE_IDLE = 0x100000,
+    VLP_PHASE_LOADER = 0x100001,
+    VLP_PHASE_STARTED = 0x100002,
+    VLP_PHASE_REOPEN = 0x100003,
+    VLP_PHASE_HEADER = 0x100004,
+    VLP_PHASE_BLOCKS = 0x100005,
+    VLP_PHASE_FILE_START = 0x100006
+};
+
+/* Which of the sets above a code belongs to (their values overlap). */
+enum VlpCodeSet { VLP_CODES_COMMAND = 0, VLP_CODES_DOWNLOAD = 1, VLP_CODES_BULK = 2, VLP_CODES_PHASE = 3 };
+
+/* The meaning of a code of the given set in a few words of English (a static string); NULL for a value
+ * the set does not name. In the command set every refused reply code has the one meaning "refused". */
+VLP_API const char* VLPCodeText(int32_t set, int32_t code);
 
 /* Port and settings */
 VLP_API int32_t OpenPort(int32_t port);

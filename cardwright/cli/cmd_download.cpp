@@ -24,55 +24,29 @@ const cw::cli::Usage kUsage{
     "--ram loads a RAM image. Ctrl-C stops the download at its next wait. Exit status 0 when the\n"
     "download finished, 1 when it failed (the code and its meaning are shown), 2 on bad usage."};
 
-constexpr int32_t kFinished = 0x100000;
-
 struct Options {
     std::string file;
     int port = 0;
     bool ram = false;
 };
 
+// What a start code means; null for a block count (the download started).
 const char* StartProblem(int32_t code)
 {
-    switch (code) {
-    case 0x100001: return "the file failed to open";
-    case 0x100002: return "the file failed to read";
-    case 0x100003: return "not a known image";
-    case 0x100004: return "the port failed to open";
-    case 0x100005: return "the SYNC was not answered with 0xF0";
-    case 0x100006: return "the type letter is above \"c\"";
-    default: return nullptr;
-    }
+    return code >= VLP_DOWNLOAD_FILE_NOT_OPENED && code <= VLP_DOWNLOAD_TYPE_TOO_HIGH
+               ? VLPCodeText(VLP_CODES_DOWNLOAD, code)
+               : nullptr;
 }
 
+// What the end code of the progress word means.
 const char* ResultMeaning(int32_t code)
 {
-    switch (code) {
-    case 0x100000: return "download finished";
-    case 0x100010: return "transfer failed (a write failed, an answer did not come in time, the port did not "
-                          "reopen, a block was refused, or the download was stopped)";
-    case 0x100011: return "the program command was refused";
-    case 0x100012: return "the header or a block was refused (0xF9)";
-    case 0x100013: return "the closing command 0x16 was refused";
-    case 0x100014: return "the closing RESET was refused";
-    case 0x100015: return "the device has flash type 2 and the image's version is 108 or lower";
-    case 0x100016: return "the device did not answer the POLL at the raised speed";
-    default: return "unknown result";
-    }
+    const char* text = StartProblem(code) ? nullptr : VLPCodeText(VLP_CODES_DOWNLOAD, code);
+    return text ? text : "unknown result";
 }
 
-const char* PhaseName(int32_t phase)
-{
-    switch (phase) {
-    case 0x100006: return "starting";
-    case 0x100002: return "started";
-    case 0x100001: return "sending the loader";
-    case 0x100003: return "loader acknowledged, reopening the port";
-    case 0x100004: return "header sent to the loader";
-    case 0x100005: return "sending the firmware blocks";
-    default: return nullptr;
-    }
-}
+// The phase's name while a KRV download runs; null when idle.
+const char* PhaseName(int32_t phase) { return phase == VLP_PHASE_IDLE ? nullptr : VLPCodeText(VLP_CODES_PHASE, phase); }
 
 int UsageError(const char* problem)
 {
@@ -120,9 +94,9 @@ int32_t Follow(int32_t blocks, bool ram)
     for (;;) {
         const int32_t data = GetDownloadData();
         const int32_t ramData = ram ? GetRamDownloadData() : 0;
-        if (data >= kFinished)
+        if (data >= VLP_DOWNLOAD_DONE)
             return data;
-        if (ramData >= kFinished)
+        if (ramData >= VLP_DOWNLOAD_DONE)
             return ramData;
         int32_t status[3];
         GetRamDownloadStatus(status);
@@ -163,7 +137,7 @@ int RunDownload(int argc, char** argv)
     std::signal(SIGINT, OnInterrupt);
     const int32_t result = Follow(started, options.ram);
     std::signal(SIGINT, SIG_DFL);
-    if (result == kFinished) {
+    if (result == VLP_DOWNLOAD_DONE) {
         std::printf("%s\n", ResultMeaning(result));
         return cw::cli::kExitOk;
     }

@@ -4,6 +4,7 @@
 #include "reports/card_log_header.h"
 #include "reports/log_record.h"
 #include "station/raw_record_buffer.h"
+#include "vlplink/protocol.h"
 
 #include <array>
 #include <cstdint>
@@ -15,8 +16,8 @@ namespace cw {
 using CardBlock = std::array<uint8_t, 1024>;
 
 // Card memory windows of the two slots and the record area of a statistics card.
-constexpr uint32_t slotABase = 0x01300000;
-constexpr uint32_t otherSlotBase = 0x00B00000;
+constexpr uint32_t slotABase = vlp::protocol::kSlotAWindow;
+constexpr uint32_t otherSlotBase = vlp::protocol::kOtherSlotWindow;
 constexpr uint32_t statsAreaOffset = 20480;
 // The capacity a formatted card announces; a header beyond it cannot be trusted to size anything.
 constexpr uint32_t maxCardRecords = 8190;

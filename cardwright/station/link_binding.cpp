@@ -6,7 +6,7 @@
 
 namespace cw {
 
-VlpRecord makeCommand(std::initializer_list<uint8_t> data)
+VlpRecord makeCommand(std::span<const uint8_t> data)
 {
     VlpRecord command{};
     command.length = static_cast<uint8_t>(data.size());
@@ -47,8 +47,7 @@ VlpRecord Vlp::Command(const VlpRecord& command)
     if (auto fn = library_.function<decltype(::Command)>("Command")) {
         fn(&reply, &command);
     } else {
-        reply.address[0] = VLP_RESULT_NO_PORT;
-        reply.address[1] = 0;
+        vlp::protocol::SetResultWord(reply, VLP_RESULT_NO_PORT);
     }
     return reply;
 }

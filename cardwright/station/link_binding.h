@@ -4,18 +4,26 @@
 #pragma once
 
 #include "station/shared_library.h"
+#include "vlplink/protocol.h"
 #include "vlplink/vlplink.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 
 namespace cw {
 
-constexpr uint8_t replyOk = 0xF0;
+constexpr uint8_t replyOk = vlp::protocol::kReplyOk;
 constexpr uint8_t replyFill = 0xCC;
 
-// A command record for device address 0 holding the given data bytes.
-VlpRecord makeCommand(std::initializer_list<uint8_t> data);
+// A command record for device address 0 holding the given data bytes (the commands themselves are
+// spelled in vlplink/protocol.h).
+VlpRecord makeCommand(std::span<const uint8_t> data);
+inline VlpRecord makeCommand(std::initializer_list<uint8_t> data)
+{
+    return makeCommand(std::span(data.begin(), data.size()));
+}
 // The status byte (first reply data byte) of a reply, as the program tests it.
 inline uint8_t replyStatus(const VlpRecord& reply) { return reply.data[0]; }
 inline bool replyIsOk(const VlpRecord& reply) { return replyStatus(reply) == replyOk; }

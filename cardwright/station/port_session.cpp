@@ -20,7 +20,7 @@ bool PortSession::sync()
     if (!vlp_)
         return false;
     vlp_->SetRetryParameters(kSyncTimeoutSeconds, kSyncResends);
-    if (replyIsOk(vlp_->Command(makeCommand({kSyncCommand}))))
+    if (replyIsOk(vlp_->Command(makeCommand(vlp::protocol::kSyncCommand))))
         return true;
     vlp_->SetRetryParameters(kSyncTimeoutSeconds, kUsualResends);
     return false;

@@ -8,9 +8,6 @@
 
 namespace cw {
 
-// The one-byte command that every conversation with the KP7 starts with.
-inline constexpr uint8_t kSyncCommand = 0x11;
-
 class PortSession {
 public:
     PortSession(Vlp& vlp, int port);

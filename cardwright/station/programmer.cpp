@@ -8,9 +8,7 @@ namespace cw {
 
 namespace {
 
-const std::initializer_list<uint8_t> identityQuery = {0x30, 0x05, 0x44};
-const std::initializer_list<uint8_t> memDataQuery = {0x30, 0x05, 0x08, 0x00};
-constexpr int readChunk = 128;
+constexpr int readChunk = static_cast<int>(vlp::protocol::kCardBlockLength);
 
 std::string replyText(const VlpRecord& reply)
 {
@@ -37,7 +35,7 @@ int firmwareVersion(const std::string& identity)
     return version;
 }
 
-bool Programmer::command(std::initializer_list<uint8_t> data, VlpRecord* reply)
+bool Programmer::command(std::span<const uint8_t> data, VlpRecord* reply)
 {
     const VlpRecord answer = vlp_.Command(makeCommand(data));
     if (reply)
@@ -68,7 +66,7 @@ CheckResult Programmer::CheckProgrammer()
     if (!port.isOpen())
         return {};
     VlpRecord reply;
-    if (!command(identityQuery, &reply))
+    if (!command(vlp::protocol::kIdentityQuery, &reply))
         return {};
     const std::string identity = replyText(reply);
     if (identity.compare(0, 3, "KP7") != 0)
@@ -78,7 +76,7 @@ CheckResult Programmer::CheckProgrammer()
                          programTitle, Icon::Warning);
         return {};
     }
-    if (!command(memDataQuery, &reply)) {
+    if (!command(vlp::protocol::kMemDataQuery, &reply)) {
         prompts_.message("No Ok response to MEM DATA command", productTitle, Icon::Warning);
         return {};
     }
@@ -94,9 +92,7 @@ std::optional<CardBlock> Programmer::ReadCardBlock(uint32_t address)
     for (int part = 0; part < static_cast<int>(block.size()) / readChunk; ++part) {
         const uint32_t a = address + static_cast<uint32_t>(part * readChunk);
         VlpRecord reply;
-        if (!command({0x30, 0x05, 0x15, 0x01, static_cast<uint8_t>(a >> 24), static_cast<uint8_t>(a >> 16),
-                      static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a)},
-                     &reply))
+        if (!command(vlp::protocol::MemoryRead(a), &reply))
             return std::nullopt;
         std::copy(reply.data + 1, reply.data + 1 + readChunk, block.begin() + part * readChunk);
     }

@@ -10,6 +10,7 @@
 #include "station/prompts.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,7 @@ public:
     PortSession openAndSync();
 
 private:
-    bool command(std::initializer_list<uint8_t> data, VlpRecord* reply = nullptr);
+    bool command(std::span<const uint8_t> data, VlpRecord* reply = nullptr);
     Identification identifyHeader(const CardBlock& header, uint32_t base);
 
     Vlp& vlp_;

@@ -5,23 +5,13 @@
 #include "station/port_session.h"
 #include "station/titles.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace cw {
 namespace {
 
-constexpr uint8_t kProgramCommand = 0x0B;
 constexpr uint8_t kTransferTimeoutSeconds = 5;
 constexpr uint8_t kTransferResends = 1;
-
-VlpRecord DataCommand(const uint8_t* bytes, std::size_t count)
-{
-    VlpRecord command{};
-    command.length = static_cast<uint8_t>(count);
-    std::copy_n(bytes, count, command.data);
-    return command;
-}
 
 std::string Hex(uint8_t status)
 {
@@ -86,7 +76,7 @@ bool Transfer::sendBlocks(const Bytes& image)
         if (progress_.stopRequested())
             return false;
         const uint8_t* block = image.data() + kImageHeaderSize + static_cast<std::size_t>(i) * kTransferBlockSize;
-        if (!exchange(DataCommand(block, kTransferBlockSize), "Bad reply to block data ", true))
+        if (!exchange(makeCommand(std::span(block, kTransferBlockSize)), "Bad reply to block data ", true))
             return false;
         progress_.setValue(i);
         progress_.setText("Block " + std::to_string(i) + " of " + std::to_string(blocks));
@@ -96,15 +86,15 @@ bool Transfer::sendBlocks(const Bytes& image)
 
 bool Transfer::run(const Bytes& image)
 {
-    const uint8_t sync = kSyncCommand;
-    if (!exchange(DataCommand(&sync, 1), "No reply from validator", false))
+    const VlpRecord sync = makeCommand(vlp::protocol::kSyncCommand);
+    if (!exchange(sync, "No reply from validator", false))
         return false;
     if (!Complete(image))
         return fail("Error transfering data to device", Icon::Warning);
-    const uint8_t program[] = {kProgramCommand, image[image::kProgramType]};
-    if (!exchange(DataCommand(program, sizeof program), "No reply to program command", false) ||
-        !exchange(DataCommand(image.data(), kImageHeaderSize), "Bad reply to header data ", true) ||
-        !sendBlocks(image) || !exchange(DataCommand(&sync, 1), "No reply from validator", false))
+    if (!exchange(makeCommand(vlp::protocol::Program(image[image::kProgramType])), "No reply to program command",
+                  false) ||
+        !exchange(makeCommand(std::span(image.data(), kImageHeaderSize)), "Bad reply to header data ", true) ||
+        !sendBlocks(image) || !exchange(sync, "No reply from validator", false))
         return false;
     progress_.setText("Transfer complete");
     progress_.setValue(0);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -364,6 +365,71 @@ TEST_F(Download, LoaderToAProgrammerThatStoppedReadingFails)
     }
     EXPECT_EQ(word, kFailed);
     EXPECT_LT(device.Seen().loader.size(), 64u * 1024) << "the programmer read no more once stalled";
+    ExpectCleanedUp();
+}
+
+// The three loader dialogues share their steps and differ in a few details; each row names what one of
+// them must do. The device delays its byte-wise answers, so that the words stay long enough to be seen.
+TEST_F(Download, LoaderDialoguesKeepTheirDifferences)
+{
+    struct Row {
+        const char* name;
+        KrvParts parts;
+        bool ramEntry;              // DownloadRamFile, else DownloadFile
+        int32_t (*resultWord)();
+        uint8_t headerByte112;      // as the device saw it, with the download option flag set
+        int32_t loaderPiecesCounted;  // the last RAM word value before the end
+        bool phasesMove;            // status[2] of GetRamDownloadStatus changes while it runs
+    };
+    KrvParts plain = Krv(3 * 128 + 5, 1000, 0, 'b');
+    plain.firmware.clear();  // the loader alone
+    const Row rows[] = {
+        {"KRV", Krv(300, 4096 + 20, 0), false, GetDownloadData, 0xFF, 0, true},
+        {"RAM with loader", Krv(300, 4096 + 20, 0), true, GetDownloadData, 0xFF, 0, false},
+        {"plain RAM", plain, true, GetRamDownloadData, 0xFE, 3, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DownloadBehaviour behaviour;
+        behaviour.rawAnswerDelayMs = 300;
+        DownloadTarget device(sim_, behaviour);
+        SetDownloadOptionFlag(1);
+        const std::string path = Write(row.parts.Image());
+        ASSERT_GT(row.ramEntry ? DownloadRamFile(path.c_str(), kPort) : DownloadFile(path.c_str(), kPort), 0);
+
+        std::set<int32_t> phases;
+        int32_t lastRamWord = 0;
+        for (int i = 0; i < 3000 && row.resultWord() < kDone; ++i) {
+            int32_t status[3];
+            GetRamDownloadStatus(status);
+            phases.insert(status[2]);
+            if (const int32_t word = GetRamDownloadData(); word < kDone)
+                lastRamWord = word;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(row.resultWord(), kDone);
+        ASSERT_EQ(device.Seen().headerCommand.size(), 128u);
+        EXPECT_EQ(device.Seen().headerCommand[112], row.headerByte112);
+        EXPECT_EQ(device.Seen().loader, row.parts.loader);
+        EXPECT_EQ(lastRamWord, row.loaderPiecesCounted);
+        EXPECT_EQ(phases.size() > 1, row.phasesMove);
+        ExpectCleanedUp();
+    }
+}
+
+// A RAM image with a loader that is not acknowledged: as with a KRV image, the start byte tells a loader
+// that did arrive to start over.
+TEST_F(Download, RamLoaderWithoutAcknowledgementIsToldToStartOver)
+{
+    ::setenv("VLPLINK_DOWNLOAD_WAIT_CAP_MS", "300", 1);
+    DownloadBehaviour behaviour;
+    behaviour.ackLoader = false;
+    DownloadTarget device(sim_, behaviour);
+    ASSERT_EQ(DownloadRamFile(Write(Krv(300, 4096, 0).Image()).c_str(), kPort), 1);
+    EXPECT_EQ(AwaitEnd(), kFailed);
+    for (int i = 0; i < 100 && device.Seen().startBytes == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(device.Seen().startBytes, 1);
     ExpectCleanedUp();
 }
 

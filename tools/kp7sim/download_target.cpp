@@ -9,21 +9,9 @@ namespace kp7sim {
 
 namespace {
 
-constexpr uint8_t kOk = 0xF0;
-constexpr uint8_t kLoaderReady = 0x32;
-constexpr size_t kHeaderSize = 128;
-constexpr uint8_t kSpeed[] = {0x30, 0x05, 0x20, 0x06};
-constexpr uint8_t kVersionRead[] = {0x30, 0x05, 0x15, 0x01, 0x0F, 0xFE, 0x64};
-constexpr uint8_t kFlashType[] = {0x30, 0x05, 0x3E};
-constexpr uint8_t kBulkRead[] = {0x30, 0x05, 0x78};
-constexpr size_t kBulkReadLength = 11;
-constexpr size_t kVersionDigits = 52;  // reply offset of the device version
+using namespace vlp::protocol;
 
-template <size_t N>
-bool Is(const uint8_t (&command)[N], const uint8_t* data, size_t length, size_t expected = N)
-{
-    return length == expected && std::memcmp(data, command, N) == 0;
-}
+constexpr size_t kHeaderSize = 128;
 
 uint32_t BigEndian(const uint8_t* bytes)
 {
@@ -68,31 +56,31 @@ bool DownloadTarget::OnCommand(Simulator& sim, const uint8_t* data, size_t lengt
     std::lock_guard lock(mutex_);
     const DownloadBehaviour& b = behaviour_;
     seen_.commands.emplace_back(data, data + length);
-    if (Is(kBulkRead, data, length, kBulkReadLength)) {
+    if (IsCommand(kBulkReadPrefix, data, length, BulkRead(0, 0).size())) {
         AnswerBulk(sim, data);
-    } else if (Is(kSpeed, data, length)) {
-        sim.SendReply({kOk});
-    } else if (length == 1 && data[0] == 0x07) {
+    } else if (IsCommand(kFastSpeedCommand, data, length)) {
+        sim.SendReply({kReplyOk});
+    } else if (IsCommand(kPollCommand, data, length)) {
         if (b.answerPoll)
-            sim.SendReply({kOk});
-    } else if (Is(kVersionRead, data, length)) {
-        std::vector<uint8_t> reply(kVersionDigits + 3, 0);
+            sim.SendReply({kReplyOk});
+    } else if (IsCommand(kFirmwareVersionRead, data, length)) {
+        std::vector<uint8_t> reply(kFirmwareVersionAt + 3, 0);
         reply[0] = b.memReadReply;
         char digits[8];
         std::snprintf(digits, sizeof digits, "%03d", b.deviceVersion % 1000);
-        std::memcpy(reply.data() + kVersionDigits, digits, 3);
+        std::memcpy(reply.data() + kFirmwareVersionAt, digits, 3);
         sim.SendReply(reply);
-    } else if (Is(kFlashType, data, length)) {
-        sim.SendReply({kOk, b.flashType});
-    } else if (length == 2 && data[0] == 0x0B) {
-        programmed_ = b.programReply == kOk;
+    } else if (IsCommand(kFlashTypeQuery, data, length)) {
+        sim.SendReply({kReplyOk, b.flashType});
+    } else if (length == 2 && data[0] == kProgram) {
+        programmed_ = b.programReply == kReplyOk;
         blocksStored_ = 0;
         sim.SendReply({b.programReply, static_cast<uint8_t>(b.blockSize & 0xFF), static_cast<uint8_t>(b.blockSize >> 8)});
     } else if (length == kHeaderSize && programmed_) {
         AnswerBlockImage(sim, data, length);
-    } else if (length == 1 && data[0] == 0x16) {
+    } else if (IsCommand(kCloseProgramCommand, data, length)) {
         sim.SendReply({b.closeReply});
-    } else if (length == 1 && data[0] == 0x01) {
+    } else if (IsCommand(kResetCommand, data, length)) {
         programmed_ = false;
         sim.SendReply({b.resetReply});
     } else {
@@ -109,13 +97,13 @@ void DownloadTarget::AnswerBlockImage(Simulator& sim, const uint8_t* data, size_
     if (blocksStored_ == 0 && std::memcmp(data, "KRV", 3) == 0) {
         seen_.headerCommand.assign(data, data + length);
         sim.SendReply({behaviour_.headerReply});
-        if (behaviour_.headerReply == kOk)
+        if (behaviour_.headerReply == kReplyOk)
             EnterRaw(sim, data);
         return;
     }
     ++blocksStored_;
     seen_.blockImage.insert(seen_.blockImage.end(), data, data + length);
-    sim.SendReply({blocksStored_ == behaviour_.refuseBlock ? behaviour_.blockRefusal : kOk});
+    sim.SendReply({blocksStored_ == behaviour_.refuseBlock ? behaviour_.blockRefusal : kReplyOk});
 }
 
 void DownloadTarget::AnswerBulk(Simulator& sim, const uint8_t* data)
@@ -125,7 +113,7 @@ void DownloadTarget::AnswerBulk(Simulator& sim, const uint8_t* data)
     const std::vector<uint8_t> memory = sim.ReadMemory(address, length);
     if (memory.size() != length)
         return;  // outside the card windows or no card: the device stays silent
-    std::vector<uint8_t> answer{kOk};
+    std::vector<uint8_t> answer{kReplyOk};
     answer.insert(answer.end(), memory.begin(), memory.end());
     answer.resize(answer.size() - std::min<size_t>(answer.size(), static_cast<size_t>(behaviour_.bulkShortBy)));
     sim.WriteRaw(answer.data(), answer.size());

@@ -23,13 +23,13 @@ struct DownloadBehaviour {
     int deviceVersion = 110;     // three ASCII digits at reply bytes 52 to 54 of the version read
     uint8_t flashType = 1;
     // Replies (0xF0 is agreement; any other code refuses)
-    uint8_t programReply = 0xF0;
-    uint8_t headerReply = 0xF0;
-    uint8_t closeReply = 0xF0;  // command 0x16
-    uint8_t resetReply = 0xF0;  // RESET after 0x16
-    uint8_t memReadReply = 0xF0;
+    uint8_t programReply = kReplyOk;
+    uint8_t headerReply = kReplyOk;
+    uint8_t closeReply = kReplyOk;  // command 0x16
+    uint8_t resetReply = kReplyOk;  // RESET after 0x16
+    uint8_t memReadReply = kReplyOk;
     int refuseBlock = 0;         // number (from 1) of the older image's block refused with blockRefusal
-    uint8_t blockRefusal = 0xF9;
+    uint8_t blockRefusal = vlp::protocol::kReplyRefused;
     // Silences and wrong answers of the byte-wise dialogue
     bool answerPoll = true;
     bool ackLoader = true;

@@ -10,20 +10,9 @@ namespace kp7sim {
 
 namespace {
 
-constexpr uint8_t kSync = 0x11;
-constexpr uint8_t kIdentity[] = {0x30, 0x05, 0x44};
-constexpr uint8_t kMemData[] = {0x30, 0x05, 0x08, 0x00};
-constexpr uint8_t kMemoryRead[] = {0x30, 0x05, 0x15, 0x01};
-constexpr uint8_t kProgramCard[] = {0x0B, 0x11};
-constexpr size_t kBlockSize = 128;
-constexpr size_t kMemoryReadLength = sizeof kMemoryRead + 4;
+constexpr size_t kBlockSize = vlp::protocol::kCardBlockLength;
+constexpr auto kProgramCardCommand = vlp::protocol::Program(vlp::protocol::kProgramCard);
 constexpr int kTargetSlotByte = 17;  // image header: 0 the other slot, 2 slot A
-
-template <size_t N>
-bool Is(const uint8_t (&command)[N], const uint8_t* data, size_t length, size_t expectedLength = N)
-{
-    return length == expectedLength && std::memcmp(data, command, N) == 0;
-}
 
 struct Location {
     Slot slot;
@@ -42,15 +31,16 @@ std::optional<Location> Locate(uint32_t address, size_t count)
 
 CommandKind Simulator::Classify(const uint8_t* data, size_t length) const
 {
-    if (length == 1 && data[0] == kSync)
+    using namespace vlp::protocol;
+    if (IsCommand(kSyncCommand, data, length))
         return CommandKind::Sync;
-    if (Is(kIdentity, data, length))
+    if (IsCommand(kIdentityQuery, data, length))
         return CommandKind::Identity;
-    if (Is(kMemData, data, length))
+    if (IsCommand(kMemDataQuery, data, length))
         return CommandKind::MemData;
-    if (Is(kMemoryRead, data, length, kMemoryReadLength))
+    if (IsCommand(kMemoryReadPrefix, data, length, MemoryRead(0).size()))
         return CommandKind::MemoryRead;
-    if (Is(kProgramCard, data, length))
+    if (IsCommand(kProgramCardCommand, data, length))
         return CommandKind::Program;
     if (length == kBlockSize && dialogue_.awaitingHeader)
         return CommandKind::Header;

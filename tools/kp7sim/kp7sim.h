@@ -8,6 +8,7 @@
 #include "faults.h"
 #include "pty_link.h"
 #include "vlplink/codec/frame_receiver.h"
+#include "vlplink/protocol.h"
 
 #include <atomic>
 #include <cstdint>
@@ -23,15 +24,15 @@ enum class Slot { A, Other };
 
 // Card memory windows of the programmer: a card in slot A from 0x01300000, one in the other slot
 // from 0x00B00000, each window 8 MiB long.
-constexpr uint32_t kSlotABase = 0x01300000;
-constexpr uint32_t kOtherSlotBase = 0x00B00000;
-constexpr uint32_t kWindowSize = 0x00800000;
+constexpr uint32_t kSlotABase = vlp::protocol::kSlotAWindow;
+constexpr uint32_t kOtherSlotBase = vlp::protocol::kOtherSlotWindow;
+constexpr uint32_t kWindowSize = vlp::protocol::kCardWindowSize;
 
 // Reply codes of the simulated programmer.
-constexpr uint8_t kReplyOk = 0xF0;
-constexpr uint8_t kReplyUnknown = 0xF2;   // command not known
-constexpr uint8_t kReplyBadParam = 0xF4;  // address outside the card windows, bad slot or program type
-constexpr uint8_t kReplyNoCard = 0xF5;    // no card in the slot addressed
+constexpr uint8_t kReplyOk = vlp::protocol::kReplyOk;
+constexpr uint8_t kReplyUnknown = vlp::protocol::kReplyUnknownCommand;
+constexpr uint8_t kReplyBadParam = vlp::protocol::kReplyBadParameter;  // also a bad slot or program type
+constexpr uint8_t kReplyNoCard = vlp::protocol::kReplyNoCard;
 
 struct Words;  // the words of a text command
 
