@@ -62,7 +62,9 @@ std::optional<Edit> makeEdit(const std::string& option, const std::string& value
     const std::optional<std::pair<int, std::string>> p = pair(value);
     if (!p)
         return std::nullopt;
-    const auto [first, second] = *p;
+    // Plain copies: clang 14 cannot capture structured bindings in a lambda.
+    const int first = p->first;
+    const std::string second = p->second;
     if (option == "--pulses")
         return Edit([first, second](DatasetModel& m) { return SetChannelPulses(m, first, second); });
     if (option == "--cct-multiplier")
