@@ -1,4 +1,5 @@
 // Pages 5 to 7 with a loaded dataset, offscreen: the load, the tree and its channel menu, a list edit.
+#include "support/offline_window.h"
 #include "support/scripted_prompts.h"
 #include "compose/views/dataset_page.h"
 #include "station/paths.h"
@@ -20,14 +21,13 @@
 namespace cw {
 namespace {
 
-class DatasetPage : public ::testing::Test {
+class DatasetPage : public ::testing::Test, protected test::OfflineWindow {
 protected:
     void SetUp() override
     {
         std::filesystem::create_directory(folder / "program");
         station.StartUp(folder / "appdata", folder / "program");
-        window = std::make_unique<frmCardOptions>(station, worker, prompts,
-                                                  [] { return std::vector<SerialPortValue>{}; });
+        makeWindow();
         station.wizard.OfferFunctions(functionCaptions(FunctionList::Standard));
         station.wizard.NextPage();
         for (int i = 0; i < functionButtonCount; ++i)
@@ -65,12 +65,6 @@ protected:
         return texts;
     }
 
-    test::TempFolder folder;
-    Station station;
-    Vlp vlp{"libcardwright-absent.so"};
-    ScriptedPrompts prompts;
-    ProgrammerWorker worker{vlp, prompts};
-    std::unique_ptr<frmCardOptions> window;
 };
 
 TEST_F(DatasetPage, LoadShowsTheDatasetAndOpensTheWay)

@@ -1,3 +1,4 @@
+#include "support/offline_window.h"
 #include "support/scripted_prompts.h"
 #include "compose/payout_options_file.h"
 #include "compose/views/interface_page_view.h"
@@ -61,7 +62,7 @@ void choose(QComboBox* chooser, const QString& item)
     emit chooser->activated(chooser->currentIndex());
 }
 
-class InterfaceWindow : public ::testing::Test {
+class InterfaceWindow : public ::testing::Test, protected test::OfflineWindow {
 protected:
     void SetUp() override
     {
@@ -74,8 +75,7 @@ protected:
 
     void open()
     {
-        window = std::make_unique<frmCardOptions>(station, worker, prompts,
-                                                  [] { return std::vector<SerialPortValue>{}; });
+        makeWindow();
     }
     void close()
     {
@@ -96,12 +96,6 @@ protected:
         list("lv1")->topLevelItem(row)->setCheckState(0, state);
     }
 
-    test::TempFolder folder;
-    Station station;
-    Vlp vlp{"libcardwright-absent.so"};
-    ScriptedPrompts prompts;
-    ProgrammerWorker worker{vlp, prompts};
-    std::unique_ptr<frmCardOptions> window;
 };
 
 TEST_F(InterfaceWindow, PageSevenCarriesItsControls)

@@ -1,3 +1,4 @@
+#include "support/offline_window.h"
 #include "support/scripted_prompts.h"
 #include "station/card_identity.h"
 #include "station/paths.h"
@@ -21,7 +22,7 @@
 namespace cw {
 namespace {
 
-class Window : public ::testing::Test {
+class Window : public ::testing::Test, protected test::OfflineWindow {
 protected:
     void SetUp() override
     {
@@ -29,8 +30,7 @@ protected:
         std::filesystem::create_directory(folder / "program");
         std::filesystem::copy_file(test::sourceDir() / "cardwright/data/tables.crc", folder / "program/tables.crc");
         station.StartUp(folder / "appdata", folder / "program");
-        window = std::make_unique<frmCardOptions>(station, worker, prompts,
-                                                  [] { return std::vector<SerialPortValue>{}; });
+        makeWindow();
     }
     void TearDown() override
     {
@@ -54,12 +54,6 @@ protected:
     int currentPage() { return find<QTabWidget>("SSTab1")->currentIndex(); }
     void click(const char* name) { find<QAbstractButton>(name)->click(); }
 
-    test::TempFolder folder;
-    Station station;
-    Vlp vlp{"libcardwright-absent.so"};
-    ScriptedPrompts prompts;
-    ProgrammerWorker worker{vlp, prompts};
-    std::unique_ptr<frmCardOptions> window;
 };
 
 TEST_F(Window, StartsOnPageZeroWithBothNavigationButtonsOff)

@@ -1,0 +1,29 @@
+// The main window with no programmer library to bind: the station, prompts and worker a window test
+// builds it from. Each fixture starts the station and makes the window in its own SetUp.
+#pragma once
+
+#include "station/views/frm_card_options.h"
+#include "support/scripted_prompts.h"
+#include "upload/temp_folder.h"
+
+#include <memory>
+
+namespace cw::test {
+
+struct OfflineWindow {
+    // A window whose polling sees no serial ports at all.
+    void makeWindow()
+    {
+        window = std::make_unique<frmCardOptions>(station, worker, prompts,
+                                                  [] { return std::vector<SerialPortValue>{}; });
+    }
+
+    TempFolder folder;
+    Station station;
+    Vlp vlp{"libcardwright-absent.so"};
+    ScriptedPrompts prompts;
+    ProgrammerWorker worker{vlp, prompts};
+    std::unique_ptr<frmCardOptions> window;
+};
+
+} // namespace cw::test
