@@ -7,6 +7,7 @@
 #include "station/card_image.h"
 #include "station/format_actions.h"
 #include "station/startup.h"
+#include "station/update_codes.h"
 
 #include <cstdio>
 #include <map>
@@ -39,7 +40,7 @@ ImageTarget imageTarget(const ProgrammerSession& session)
 int formatPlain(ProgrammerSession& session, const Flags& flags, Prompts& prompts)
 {
     const FormatRequest request{flags.formatLogData, flags.formatInitialisation, flags.formatPacketLog,
-                                imageTarget(session), payloadPaths(programFolder()).ucd_1298_init_only};
+                                imageTarget(session), payloadPaths(UpdateCodeFolders()).ucd_1298_init_only};
     const std::optional<std::filesystem::path> image = PrepareFormatCard(request, prompts);
     if (!image)
         return kExitFailed;
@@ -54,7 +55,7 @@ int formatStats(ProgrammerSession& session, const OptionArgs& args, Prompts& pro
     if (!ConfirmFormatStatsCard(prompts))
         return kExitFailed;
     const PinCheck pin{args.values.count("--pin") != 0, args.value("--pin")};
-    const StatsFormatRequest request{imageTarget(session), payloadPaths(programFolder()).ucd_1298, pin};
+    const StatsFormatRequest request{imageTarget(session), payloadPaths(UpdateCodeFolders()).ucd_1298, pin};
     CardSeal cardSeal;
     std::string validatorType;
     const std::optional<std::filesystem::path> image = BuildStatsCardImage(

@@ -6,7 +6,7 @@
 
 namespace cw::cli {
 
-bool OpenSession(ProgrammerSession& session, Prompts& prompts, std::string& error)
+bool OpenSession(ProgrammerSession& session, Prompts& prompts, std::string& error, int port)
 {
     const DataFolder folder = prepareDataFolder(applicationDataFolder());
     if (!folder.error.empty()) {
@@ -14,7 +14,7 @@ bool OpenSession(ProgrammerSession& session, Prompts& prompts, std::string& erro
         return false;
     }
     session.dataFolder = folder.path;
-    session.port = programmerPort(systemSerialPorts());
+    session.port = port != 0 ? port : programmerPort(systemSerialPorts());
     if (session.port == 0) {
         error = "no KP7 programmer port found";
         return false;

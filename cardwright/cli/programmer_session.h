@@ -21,8 +21,9 @@ struct ProgrammerSession {
     std::filesystem::path dataFolder;
 };
 
-// Finds and checks the programmer and names the data folder; false with the reason in error.
-bool OpenSession(ProgrammerSession& session, Prompts& prompts, std::string& error);
+// Finds and checks the programmer (on COM<port> when port is not 0) and names the data folder; false with
+// the reason in error.
+bool OpenSession(ProgrammerSession& session, Prompts& prompts, std::string& error, int port = 0);
 
 // The card in the programmer as identification reads it.
 struct IdentifiedCard {

@@ -114,6 +114,7 @@ bool ReadDatasetBytes(const FileReader& file, UpdateSet& set)
     if (!file.has(offset, 0))
         return false;
     set.datasetBytes.assign(bytes.begin() + offset, bytes.end());
+    set.datasetOffset = offset;
     set.datasetLength = static_cast<std::uint32_t>(set.datasetBytes.size());
     return true;
 }

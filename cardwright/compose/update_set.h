@@ -18,6 +18,7 @@ struct UpdateSet {
     std::string validatorType;      // "TK480" or "Unknown Validator Type"
     Bytes datasetBytes;             // the dataset, from its offset to the end of the file
     std::uint32_t datasetLength = 0;
+    std::uint32_t datasetOffset = 0; // where the dataset starts in the file (and so in imageBytes)
     std::string datasetName;
     Bytes imageBytes;               // dataset file: the whole file, zero-padded; bezel file: the bezel data
     std::uint32_t imageLength = 0;

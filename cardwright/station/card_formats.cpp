@@ -56,6 +56,8 @@ void Append(Bytes& to, const Bytes& from)
     to.insert(to.end(), from.begin(), from.end());
 }
 
+} // namespace
+
 std::optional<CardNumber> MakeCardNumber(const PinCheck& pin, const CardNumberFn& createCardNumber)
 {
     CardNumber number{};
@@ -67,8 +69,6 @@ std::optional<CardNumber> MakeCardNumber(const PinCheck& pin, const CardNumberFn
         return std::nullopt;
     return number;
 }
-
-} // namespace
 
 CardClass LogCardClass(bool formatLogData, bool formatPacketLog)
 {

@@ -40,6 +40,10 @@ struct PinCheck {
     std::string pin;      // the PIN text; only its first five characters are used
 };
 
+// The card number of "Pin Check": the PIN's first five character codes in a zeroed 16-byte block,
+// encrypted by createCardNumber; 16 zero bytes without the PIN; nothing when the encryption failed.
+std::optional<CardNumber> MakeCardNumber(const PinCheck& pin, const CardNumberFn& createCardNumber);
+
 CardClass LogCardClass(bool formatLogData, bool formatPacketLog);
 
 Bytes LogImage(CardClass cardClass, bool otherSlotCard, int32_t creationTime);

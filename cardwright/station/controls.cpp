@@ -18,8 +18,10 @@ std::set<std::string> expand()
         lblValType,    cmbValType1, bttnFormatForStats, bttnUploadStats, prg4,           lblStats,
         bttnLoadDataset, imgDataset, imgFirmware,   lblDataset,         lblFirmware,     lv1,  CCTLevelSec,
         MachineFrame,  OptionUpdateFrame, Label1,   prg1,               chkPin,          txtPin,
-        bttnUpdateCard,
+        bttnUpdateCard, bttnSdUpdate, bttnCreateOptions, prg3, lblOptionUpdate,
     };
+    for (int i = 0; i < 2; ++i)
+        names.insert(indexed(optMachine, i));
     for (int i = 0; i < functionButtons; ++i)
         names.insert(indexed(optionSelect, i));
     for (int i = 0; i < rawOptions; ++i)

@@ -15,6 +15,7 @@ inline const std::string lblConnectKP7 = "lblConnectKP7";
 inline const std::string lblCardInsert = "lblCardInsert";
 inline const std::string lblCardInfo = "lblCardInfo";
 inline const std::string bttnOpenExisting = "bttnOpenExisting";
+inline const std::string bttnSdUpdate = "Command1"; // "Create SD update file"
 // Page 1: the function buttons, an array ("optionSelect0" .. "optionSelect7").
 inline const std::string optionSelect = "optionSelect";
 // Page 2.
@@ -45,6 +46,10 @@ inline const std::string CCTLevelSec = "CCTLevelSec";
 // Page 8.
 inline const std::string MachineFrame = "MachineFrame";
 inline const std::string OptionUpdateFrame = "OptionUpdateFrame";
+inline const std::string optMachine = "optMachine"; // "TK480", "TK480ST": "optMachine0", "optMachine1"
+inline const std::string bttnCreateOptions = "bttnCreateOptions";
+inline const std::string prg3 = "prg3";
+inline const std::string lblOptionUpdate = "lblOptionUpdate";
 // Page 9.
 inline const std::string Label1 = "Label1";
 inline const std::string prg1 = "prg1";

@@ -1,6 +1,7 @@
 #include "station/startup.h"
 
 #include "station/shared_library.h"
+#include "station/update_codes.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -59,12 +60,13 @@ std::filesystem::path programFolder()
     return std::filesystem::is_directory(shared, ec) ? shared : beside;
 }
 
-PayloadPaths payloadPaths(const std::filesystem::path& folder)
+PayloadPaths payloadPaths(const std::vector<std::filesystem::path>& folders)
 {
-    return {folder / "ucd_1298.e23",         folder / "ucd_1298_gd.e23",     folder / "ucd_1298_init.e23",
-            folder / "ucd_1298_init_only.e23", folder / "ucd_bz_1298.e23",   folder / "ucd_1298_ST.e23",
-            folder / "ucd_sd_1298.e23",      folder / "ucd_sd_1298_gd.e23",  folder / "ucd_sd_1298_init.e23",
-            folder / "ucd_sd_1298_smt.e23",  folder / "ucd_sd_1298_ST.e23",  folder / "ucd_sd_12988_smt_ST.e23"};
+    auto at = [&folders](const char* name) { return UpdateCodePath(name, folders); };
+    return {at("ucd_1298.e23"),       at("ucd_1298_gd.e23"),     at("ucd_1298_init.e23"),
+            at("ucd_1298_init_only.e23"), at("ucd_bz_1298.e23"), at("ucd_1298_ST.e23"),
+            at("ucd_sd_1298.e23"),    at("ucd_sd_1298_gd.e23"),  at("ucd_sd_1298_init.e23"),
+            at("ucd_sd_1298_smt.e23"), at("ucd_sd_1298_ST.e23"), at("ucd_sd_12988_smt_ST.e23")};
 }
 
 } // namespace cw

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace cw {
 
@@ -42,6 +43,7 @@ struct PayloadPaths {
     std::filesystem::path ucd_sd_12988_smt_ST;
 };
 
-PayloadPaths payloadPaths(const std::filesystem::path& folder);
+// Each file where the first of the folders holds it (else its path in the first folder).
+PayloadPaths payloadPaths(const std::vector<std::filesystem::path>& folders);
 
 } // namespace cw

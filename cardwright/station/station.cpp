@@ -10,8 +10,19 @@ void Station::StartUp(const std::filesystem::path& appDataBase, const std::files
     dataFolder = folder.path;
     dataFolderError = folder.error;
     programFolder = folderOfProgram;
-    payloads = payloadPaths(programFolder);
+    payloads = payloadPaths(codeFolders());
     crc = LoadCrcTable(programFolder / "tables.crc");
+}
+
+FolderList Station::codeFolders() const
+{
+    return UpdateCodeFolders({}, updateCodesFolder, programFolder);
+}
+
+void Station::setUpdateCodesFolder(const std::filesystem::path& folder)
+{
+    updateCodesFolder = folder;
+    payloads = payloadPaths(codeFolders());
 }
 
 bool Station::requireCrcTable(Prompts& prompts) const

@@ -16,6 +16,7 @@
 #include "station/prompts.h"
 #include "station/raw_record_buffer.h"
 #include "station/startup.h"
+#include "station/update_codes.h"
 #include "station/wizard.h"
 
 #include <filesystem>
@@ -30,7 +31,8 @@ struct Station {
     std::filesystem::path dataFolder;
     std::string dataFolderError; // why the data folder is missing; empty when it exists
     std::filesystem::path programFolder;
-    PayloadPaths payloads;
+    PayloadPaths payloads; // the update-code files as found in codeFolders()
+    std::filesystem::path updateCodesFolder; // the user's choice of folder for the update-code files
     CrcTableLoad crc;
 
     CardLogHeader cardLogHeader;
@@ -44,10 +46,16 @@ struct Station {
     BezelSettings bezel;  // page 8's bezel colours and behaviour, for every update card
     PayoutDeviceTable payoutDevices = PayoutStartValues(); // "CC1" payout devices; a new load keeps them
     InterfacePage interfacePage; // page 7: the chosen interface and its options
+    std::string cardInterface;   // the interface of the last update card built; "No Change" keeps it
 
     // Names the folders, builds the payload paths and loads the CRC table. Problems are kept in
     // dataFolderError and crc.error for the window to report; the program starts regardless.
     void StartUp(const std::filesystem::path& appDataBase, const std::filesystem::path& folderOfProgram);
+
+    // Where the update-code files are looked for, the user's folder included.
+    FolderList codeFolders() const;
+    // The user chose a folder for the update-code files: the payload paths are looked up again.
+    void setUpdateCodesFolder(const std::filesystem::path& folder);
 
     // For actions that need the CRC table: false, after telling the user why, when it was not loaded.
     bool requireCrcTable(Prompts& prompts) const;

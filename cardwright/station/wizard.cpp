@@ -264,6 +264,12 @@ void Wizard::BeginSdUpdate()
     for (int p = 0; p < pageCount; ++p)
         visible_[p] = p >= page::Dataset;
     state.lastPage = page::SdChoice;
+    controls[ctl::imgDataset].visible = false;
+    controls[ctl::imgFirmware].visible = false;
+    controls[ctl::lblDataset].caption = "";
+    controls[ctl::lblFirmware].caption = "";
+    controls[ctl::bttnLoadDataset].caption = "Load Dataset File";
+    controls[ctl::bttnLoadDataset].enabled = true;
     current_ = page::SdChoice;
     setNext(false);
     setPrev(true);
@@ -372,6 +378,31 @@ void Wizard::UpdateFileLoadStarted()
 void Wizard::UpdateFileLoadEnded()
 {
     controls[ctl::bttnLoadDataset].enabled = true;
+}
+
+void Wizard::UpdateCardStarted()
+{
+    controls[ctl::bttnUpdateCard].enabled = false;
+}
+
+void Wizard::UpdateCardEnded(bool written, bool keepDisabled)
+{
+    controls[ctl::bttnUpdateCard].enabled = !keepDisabled;
+    if (written || state.updateMode == SdUpdateFile)
+        state.workingWithoutCard = false;
+}
+
+void Wizard::OptionCardStarted()
+{
+    controls[ctl::bttnUpdateCard].enabled = false;
+    controls[ctl::prg3].visible = true;
+    controls[ctl::lblOptionUpdate].visible = true;
+}
+
+void Wizard::OptionCardEnded(bool written)
+{
+    if (!written)
+        controls[ctl::bttnUpdateCard].enabled = true;
 }
 
 void Wizard::ImportStarted()

@@ -106,6 +106,14 @@ public:
     void UpdateFileLoadStarted();
     void UpdateFileLoadEnded();
 
+    // "&Update Card" / "&Save Update File" on page 9, and "Create Update &Options" on page 8: the button is
+    // disabled while the card is built and written. keepDisabled: the card number could not be made,
+    // so the button stays off until a card is inserted again. written: the card or file was made.
+    void UpdateCardStarted();
+    void UpdateCardEnded(bool written, bool keepDisabled);
+    void OptionCardStarted();
+    void OptionCardEnded(bool written);
+
     // Import of a saved log from page 0: page 3 becomes reachable without a card, without its upload.
     void ImportStarted();
     void ImportChosen();

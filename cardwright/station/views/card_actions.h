@@ -2,6 +2,8 @@
 // importing a saved log. Each installer hooks its buttons into the main window.
 #pragma once
 
+#include "station/card_formats.h"
+
 namespace cw {
 
 class frmCardOptions;
@@ -17,5 +19,8 @@ bool refuseWhileBusy(frmCardOptions& window);
 // Whether the KP7 holds anything but one identified card in slot A; the window then refuses the card
 // action, with the status text as the reason, so an image never goes to a card nobody looked at.
 bool refuseWithoutCard(frmCardOptions& window);
+
+// "Pin Check" and the PIN box of page 9, which the statistics and update cards read.
+PinCheck pinCheck(frmCardOptions& window);
 
 } // namespace cw

@@ -55,13 +55,6 @@ void FormatCard(frmCardOptions& window)
                          find<QLabel>(window, ctl::lblFormat));
 }
 
-PinCheck pinCheck(frmCardOptions& window)
-{
-    const auto* chk = find<QCheckBox>(window, ctl::chkPin);
-    const auto* pin = find<QLineEdit>(window, ctl::txtPin);
-    return {chk && chk->isChecked(), pin ? pin->text().toStdString() : std::string()};
-}
-
 void FormatStatsCard(frmCardOptions& window)
 {
     Station& station = window.station();
@@ -71,11 +64,9 @@ void FormatStatsCard(frmCardOptions& window)
         type->setCurrentText(QStringLiteral("TK480"));
     if (!ConfirmFormatStatsCard(window.prompts()))
         return;
-    // The update set's validator type once update sets exist; the statistics card always carries TK480.
-    std::string validatorType;
     const StatsFormatRequest request{imageTarget(station), station.payloads.ucd_1298, pinCheck(window)};
     const std::optional<std::filesystem::path> image = BuildStatsCardImage(
-        request, validatorType, [&station](uint8_t* block) { return station.cardSeal.CreateCardNumber(block); },
+        request, station.updateSet.validatorType, [&station](uint8_t* block) { return station.cardSeal.CreateCardNumber(block); },
         window.prompts());
     if (!image)
         return;
@@ -91,6 +82,13 @@ void FormatStatsCard(frmCardOptions& window)
 }
 
 } // namespace
+
+PinCheck pinCheck(frmCardOptions& window)
+{
+    const auto* chk = find<QCheckBox>(window, ctl::chkPin);
+    const auto* pin = find<QLineEdit>(window, ctl::txtPin);
+    return {chk && chk->isChecked(), pin ? pin->text().toStdString() : std::string()};
+}
 
 void installFormatActions(frmCardOptions& window)
 {

@@ -1,6 +1,7 @@
 #include "compose/views/bezel_page.h"
 #include "compose/views/dataset_page.h"
 #include "compose/views/interface_page_view.h"
+#include "compose/views/update_card_actions.h"
 #include "station/views/card_actions.h"
 #include "station/views/frm_card_options.h"
 
@@ -14,6 +15,7 @@ void installPageActions(frmCardOptions& window)
     installDatasetActions(window);
     installBezelActions(window);
     installInterfaceActions(window);
+    installUpdateCardActions(window);
 }
 
 } // namespace cw
