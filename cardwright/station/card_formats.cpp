@@ -3,6 +3,7 @@
 #include "reports/file_bytes.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 
@@ -57,6 +58,12 @@ void Append(Bytes& to, const Bytes& from)
 }
 
 } // namespace
+
+std::string DefaultPin()
+{
+    const char* pin = std::getenv(kDefaultPinVariable);
+    return pin ? std::string(pin) : std::string("80417");
+}
 
 std::optional<CardNumber> MakeCardNumber(const PinCheck& pin, const CardNumberFn& createCardNumber)
 {

@@ -35,6 +35,10 @@ using CardNumber = std::array<uint8_t, header::kCardNumberSize>;
 // Encrypts a 16-byte block in place into a card number; 1 means done (cardseal's CreateCardNumber).
 using CardNumberFn = std::function<int32_t(uint8_t* block16)>;
 
+// The PIN box's text at start: CARDWRIGHT_PIN when set, else "80417".
+inline constexpr const char* kDefaultPinVariable = "CARDWRIGHT_PIN";
+std::string DefaultPin();
+
 struct PinCheck {
     bool enabled = false; // "Pin Check" ticked
     std::string pin;      // the PIN text; only its first five characters are used

@@ -3,6 +3,7 @@
 // update cards from.
 #include "card_maker.h"
 #include "update_file.h"
+#include "update_codes.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <filesystem>
 
 namespace {
 
@@ -25,6 +27,8 @@ const char* const kUsage =
     "  packet   packet-log card recorded by the KP7 logger\n"
     "  dataset  TK480 dataset file (.bv1): firmware, interfaces, interface block and note dataset\n"
     "  bezel    self-aligning bezel file (.rbz)\n"
+    "  update-codes  synthetic update-code files (ucd_*.e23), all of them, into the folder --out\n"
+    "                (--length L for every file, --seed S); marked as synthetic, not for validators\n"
     "\n"
     "options:\n"
     "  --out FILE         file to write (replaced)\n"
@@ -312,6 +316,27 @@ Card MakeCard(const std::string& kind, Options& options, std::string& error)
     return error.empty() ? card : std::nullopt;
 }
 
+int MakeUpdateCodes(const std::string& folder, Options& options)
+{
+    std::size_t length = 0;
+    unsigned seed = 1;
+    if (!TakeNumber(options, "length", 1, kMaxFileLength, length) || !TakeNumber(options, "seed", 0, kMaxSeed, seed))
+        return Fail("bad option value");
+    if (!options.empty())
+        return Fail("unknown option --" + options.begin()->first);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    for (const std::string& name : cardmaker::UpdateCodeNames()) {
+        std::string error;
+        if (!cardmaker::WriteCardFile(std::filesystem::path(folder) / name, cardmaker::MakeUpdateCode(name, length, seed),
+                                      error)) {
+            std::fprintf(stderr, "cardmaker: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -331,6 +356,8 @@ int main(int argc, char** argv)
     const std::string path = out->second;
     options->erase(out);
     std::string error;
+    if (std::strcmp(argv[1], "update-codes") == 0)
+        return MakeUpdateCodes(path, *options);
     const std::optional<cardmaker::Bytes> card = MakeCard(argv[1], *options, error);
     if (!card)
         return Fail(error);

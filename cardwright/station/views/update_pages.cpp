@@ -2,6 +2,7 @@
 
 #include "compose/views/interface_page_view.h"
 
+#include "station/card_formats.h"
 #include "station/wizard.h"
 #include "station/views/page_layout.h"
 
@@ -143,6 +144,8 @@ void buildWritePage(QWidget* page)
     place<QCheckBox>(page, QStringLiteral("chkPin"), twipsRect(margin, 1750, 1500, 380), QStringLiteral("Pin Check"));
     auto* pin = place<QLineEdit>(page, QStringLiteral("txtPin"), twipsRect(margin + 1600, 1720, 1300, 420));
     pin->setMaxLength(5);
+    pin->setText(QString::fromStdString(DefaultPin()));
+    pin->setEchoMode(QLineEdit::PasswordEchoOnEdit); // the PIN shows only while it is typed
     place<QPushButton>(page, QStringLiteral("bttnUpdateCard"), twipsRect(margin, 2600, 3600, 560),
                        QStringLiteral("&Update Card"));
 }

@@ -1,0 +1,5 @@
+# Update cards: the builders of the dataset, bezel and option cards and the SD update file; the
+# update-card commands and the window's update pages against the simulated KP7.
+cw_add_test(updatecard_build
+  SOURCES updatecard/update_card_test.cpp
+  LIBS cwcore cardmaker_core)
