@@ -3,3 +3,8 @@
 cw_add_test(updatecard_build
   SOURCES updatecard/update_card_test.cpp
   LIBS cwcore cardmaker_core)
+
+cw_add_test(updatecard_cli
+  SOURCES upload/sim_card.cpp updatecard/cli_update_test.cpp
+  LIBS cwcore kp7sim_core cardmaker_core TIMEOUT 120)
+add_dependencies(updatecard_cli cardwright-cli vlplink cardseal)

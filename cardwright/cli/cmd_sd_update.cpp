@@ -50,6 +50,8 @@ int runSdUpdate(int argc, char** argv)
     context.smartUpdate = smart;
     context.stFile = smart ? machine == "TK480ST" : pages.stFile;
     context.sdFolder = args.value("--out-dir");
+    std::error_code ec;
+    std::filesystem::create_directories(context.sdFolder, ec); // a failure shows when the file is written
     const UpdateBuild build = BuildUpdateImage(context, prompts);
     if (!build.result)
         return kExitFailed;

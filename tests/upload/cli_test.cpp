@@ -4,6 +4,7 @@
 #include "reports/raw_record_file.h"
 #include "reports/stats_record.h"
 #include "station/card_image.h"
+#include "support/cli_run.h"
 #include "upload/sim_card.h"
 
 #include <gtest/gtest.h>
@@ -16,31 +17,11 @@ namespace {
 
 using kp7sim::Slot;
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 class UploadCli : public SimCard {
 protected:
     CliRun Cardwright(const std::string& arguments, const std::string& input = "")
     {
-        WriteFile(dir / "stdin", Bytes(input.begin(), input.end()));
-        const std::string command = "VLPLINK_PORTS='" + (dir / "ports").string() + "' XDG_DATA_HOME='" +
-                                    dir.path().string() + "' '" + std::getenv("CW_BIN_DIR") +
-                                    "/cardwright-cli' " + arguments + " <'" + (dir / "stdin").string() + "' 2>'" +
-                                    (dir / "stderr").string() + "'";
-        std::FILE* pipe = ::popen(command.c_str(), "r");
-        CliRun run{-1, {}, {}};
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            run.out.append(buffer, n);
-        const int status = ::pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        const Bytes err = ReadFile(dir / "stderr");
-        run.err.assign(err.begin(), err.end());
-        return run;
+        return RunCli(dir, arguments, input);
     }
 
     std::string Path(const std::string& name) { return "'" + (dir / name).string() + "'"; }

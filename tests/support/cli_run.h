@@ -1,0 +1,41 @@
+// Runs cardwright-cli as a user runs it from a shell: the simulated KP7's port map and a data folder
+// under the test's temporary folder, standard input from a file, standard output and error captured.
+#pragma once
+
+#include "upload/temp_folder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+namespace cw::test {
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// environment: further "NAME='value' " words put before the command.
+inline CliRun RunCli(const TempFolder& dir, const std::string& arguments, const std::string& input = "",
+                     const std::string& environment = "")
+{
+    WriteFile(dir / "stdin", std::vector<uint8_t>(input.begin(), input.end()));
+    const std::string command = environment + "VLPLINK_PORTS='" + (dir / "ports").string() + "' XDG_DATA_HOME='" +
+                                dir.path().string() + "' '" + std::getenv("CW_BIN_DIR") + "/cardwright-cli' " +
+                                arguments + " <'" + (dir / "stdin").string() + "' 2>'" + (dir / "stderr").string() +
+                                "'";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    CliRun run{-1, {}, {}};
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const std::vector<uint8_t> err = ReadFile(dir / "stderr");
+    run.err.assign(err.begin(), err.end());
+    return run;
+}
+
+} // namespace cw::test

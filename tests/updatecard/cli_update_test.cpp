@@ -1,0 +1,143 @@
+// update-card, option-card and sd-update against the simulated KP7, run as the user runs them: the card
+// the KP7 holds afterwards is the built image and identifies as the card it should be.
+#include "station/card_image.h"
+#include "station/programmer.h"
+#include "support/cli_run.h"
+#include "update_codes.h"
+#include "update_file.h"
+#include "upload/sim_card.h"
+
+#include <gtest/gtest.h>
+
+namespace cw::test {
+namespace {
+
+using kp7sim::Slot;
+
+class UpdateCli : public SimCard {
+protected:
+    void SetUp() override
+    {
+        SimCard::SetUp();
+        std::filesystem::create_directories(dir / "codes");
+        for (const std::string& name : cardmaker::UpdateCodeNames())
+            WriteFile(dir / "codes" / name, cardmaker::MakeUpdateCode(name));
+        WriteFile(dir / "eur.bv1", cardmaker::MakeDatasetFile({}));
+        cardmaker::BezelFileOptions bezel;
+        bezel.dataLength = 3000;
+        WriteFile(dir / "bezel.rbz", cardmaker::MakeBezelFile(bezel));
+    }
+
+    CliRun Cardwright(const std::string& arguments, const std::string& input = "")
+    {
+        return RunCli(dir, arguments, input, "CARDWRIGHT_UPDATE_CODES='" + (dir / "codes").string() + "' ");
+    }
+
+    std::string Path(const std::string& name) { return "'" + (dir / name).string() + "'"; }
+
+    // What the KP7 now says of the card in slot A.
+    std::string Identify()
+    {
+        Programmer programmer(vlp, prompts, kPort);
+        const CheckResult check = programmer.CheckProgrammer();
+        EXPECT_TRUE(check.ok);
+        return programmer.IdentifyCard(check.cardSlots).label.value_or("");
+    }
+
+    // The card area of an image file: what the KP7 stores from the card's first byte.
+    Bytes CardArea(const std::string& image)
+    {
+        const Bytes bytes = ReadFile(dir / image);
+        return Bytes(bytes.begin() + kImageHeaderSize, bytes.end());
+    }
+};
+
+TEST_F(UpdateCli, DatasetBezelAndOptionCardsReachTheCardAndIdentify)
+{
+    const std::filesystem::path card = Insert(Slot::A, Bytes(100, 0x11), "card");
+    const struct {
+        std::string build, label;
+    } cases[] = {
+        {"update-card " + Path("eur.bv1") + " --interface CCT --option \"No Escrow Timeout\" --inhibit 2 --pin 12345",
+         "Update Card found"},
+        {"update-card " + Path("bezel.rbz") + " --operational flash:10,20,30", "Update Card found"},
+        {"option-card --machine TK480ST --disabled disable:1,2,3", "Option Update Card found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.build);
+        const CliRun image = Cardwright(c.build + " --image-out " + Path("image.crd"));
+        ASSERT_EQ(image.status, 0) << image.err;
+        const Bytes area = CardArea("image.crd");
+        EXPECT_EQ(ReadFile(card), Bytes(100, 0x11)) << "--image-out talks to no programmer";
+
+        EXPECT_EQ(Cardwright(c.build, "n\n").status, 1);
+        EXPECT_EQ(ReadFile(card), Bytes(100, 0x11));
+
+        const CliRun written = Cardwright(c.build + " --yes");
+        ASSERT_EQ(written.status, 0) << written.err;
+        EXPECT_NE(written.err.find("Transfer complete"), std::string::npos) << written.err;
+        const Bytes onCard = ReadFile(card);
+        ASSERT_GE(onCard.size(), area.size());
+        EXPECT_EQ(Bytes(onCard.begin(), onCard.begin() + static_cast<std::ptrdiff_t>(area.size())), area);
+        EXPECT_EQ(Identify(), c.label);
+        Insert(Slot::A, Bytes(100, 0x11), "card");
+    }
+}
+
+TEST_F(UpdateCli, DeclinedWriteLeavesTheCardAlone)
+{
+    const std::filesystem::path card = Insert(Slot::A, Bytes(100, 0x22), "card");
+    const CliRun declined = Cardwright("update-card " + Path("eur.bv1"), "n\n");
+    EXPECT_EQ(declined.status, 1);
+    EXPECT_NE(declined.err.find("Are you sure you want to continue"), std::string::npos);
+    EXPECT_EQ(ReadFile(card), Bytes(100, 0x22));
+}
+
+TEST_F(UpdateCli, SdUpdateFilesAndFailures)
+{
+    const CliRun smart = Cardwright("sd-update --smart TK480ST --out-dir " + Path("sd"));
+    ASSERT_EQ(smart.status, 0) << smart.err;
+    Bytes code = cardmaker::MakeUpdateCode("ucd_sd_12988_smt_ST.e23");
+    EXPECT_EQ(ReadFile(dir / "sd" / "updateST.tk2").size(), 4096 + (code.size() + 4095) / 4096 * 4096);
+
+    const CliRun standard = Cardwright("sd-update " + Path("eur.bv1") + " --pulses 1:3 --out-dir " + Path("sd"));
+    ASSERT_EQ(standard.status, 0) << standard.err;
+    EXPECT_NE(standard.out.find("update.tk2"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir / "sd" / "update.tk2"));
+
+    const struct {
+        std::string arguments;
+        int status;
+        std::string says;
+    } refused[] = {
+        {"sd-update " + Path("eur.bv1") + " --out-dir " + Path("sd") + " --update-codes " + Path("none") +
+             " --interface NOPE",
+         2, "offers no interface 'NOPE'"},
+        {"update-card " + Path("eur.bv1") + " --interface PL1 --pulse-times 50,300,1 --image-out " + Path("x.crd"), 1,
+         "Cannot save configuration file"},
+        {"update-card " + Path("eur.bv1") + " --interface CCT --option Binary --image-out " + Path("x.crd"), 2,
+         "has no option \"Binary\""},
+        {"option-card --machine TK999 --image-out " + Path("x.crd"), 2, "--machine takes TK480 or TK480ST"},
+        {"sd-update --smart TK480 " + Path("eur.bv1") + " --out-dir " + Path("sd"), 2, "a smart update takes no file"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.arguments);
+        const CliRun run = Cardwright(r.arguments);
+        EXPECT_EQ(run.status, r.status) << run.err;
+        EXPECT_NE(run.err.find(r.says), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.crd"));
+
+    // A missing update-code file names itself and the folders searched; no file is left.
+    std::filesystem::remove(dir / "codes" / "ucd_sd_1298_init.e23");
+    std::filesystem::remove(dir / "sd" / "update.tk2");
+    const CliRun missing = Cardwright("sd-update " + Path("eur.bv1") + " --out-dir " + Path("sd"));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("ucd_sd_1298_init.e23 was not found in: " + (dir / "codes").string()),
+              std::string::npos)
+        << missing.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "sd" / "update.tk2"));
+}
+
+} // namespace
+} // namespace cw::test
