@@ -18,6 +18,10 @@ CARD="$DEMO/slot-a.card"
 # these sit beside the demo card).
 [ -e "$DEMO/EUR24001.bv1" ] || "$BIN/cardmaker" dataset --out "$DEMO/EUR24001.bv1" >/dev/null
 [ -e "$DEMO/bezel.rbz" ] || "$BIN/cardmaker" bezel --out "$DEMO/bezel.rbz" >/dev/null
+# Synthetic update-code files (the validator maker's ucd_*.e23 do not ship with the program), so the
+# update cards and the SD update file can be made against the simulated KP7.
+[ -e "$DEMO/update-codes/ucd_1298.e23" ] || "$BIN/cardmaker" update-codes --out "$DEMO/update-codes" >/dev/null
+export CARDWRIGHT_UPDATE_CODES="${CARDWRIGHT_UPDATE_CODES:-$DEMO/update-codes}"
 PORTS="$DEMO/ports"
 rm -f "$PORTS"
 

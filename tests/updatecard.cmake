@@ -8,3 +8,10 @@ cw_add_test(updatecard_cli
   SOURCES upload/sim_card.cpp updatecard/cli_update_test.cpp
   LIBS cwcore kp7sim_core cardmaker_core TIMEOUT 120)
 add_dependencies(updatecard_cli cardwright-cli vlplink cardseal)
+
+if(TARGET cwui)
+  cw_add_test(updatecard_window GUI TIMEOUT 120
+    SOURCES upload/sim_card.cpp updatecard/window_update_test.cpp
+    LIBS cwui kp7sim_core cardmaker_core Qt6::Test)
+  add_dependencies(updatecard_window vlplink cardseal)
+endif()
