@@ -1,17 +1,11 @@
 // The update pages of the main window (offscreen) against the simulated KP7: a dataset update card from
 // page 5 to page 9, an option card from page 8, and the SD update file from page 0 through page 10.
 #include "station/card_image.h"
-#include "station/paths.h"
-#include "station/qt_app.h"
-#include "station/views/frm_card_options.h"
 #include "update_codes.h"
 #include "update_file.h"
-#include "upload/sim_card.h"
+#include "support/sim_window.h"
 
 #include <QAbstractButton>
-#include <QLabel>
-#include <QSignalSpy>
-#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -20,43 +14,22 @@ namespace {
 
 using kp7sim::Slot;
 
-class UpdateWindow : public SimCard {
+class UpdateWindow : public SimWindow {
 protected:
     void SetUp() override
     {
-        SimCard::SetUp();
-        qtApp();
-        std::filesystem::create_directory(dir / "program");
-        std::filesystem::copy_file(sourceDir() / "cardwright/data/tables.crc", dir / "program/tables.crc");
+        std::filesystem::create_directories(dir / "program");
         for (const std::string& name : cardmaker::UpdateCodeNames())
             WriteFile(dir / "program" / name, cardmaker::MakeUpdateCode(name));
         WriteFile(dir / "eur.bv1", cardmaker::MakeDatasetFile({}));
-        station.StartUp(dir / "appdata", dir / "program");
-        window = std::make_unique<frmCardOptions>(station, worker, prompts, systemSerialPorts);
-    }
-    void TearDown() override
-    {
-        window->ShutDown();
-        window.reset();
-        SimCard::TearDown();
+        SimWindow::SetUp();
     }
 
-    void Tick()
-    {
-        QSignalSpy mirrored(window.get(), &frmCardOptions::mirrored);
-        ASSERT_TRUE(window->PollProgrammer());
-        ASSERT_TRUE(mirrored.wait(5000));
-    }
     QAbstractButton* Button(const QString& name)
     {
         auto* button = window->findChild<QAbstractButton*>(name);
         EXPECT_NE(button, nullptr) << name.toStdString();
         return button;
-    }
-    void Click(const QString& name)
-    {
-        if (QAbstractButton* button = Button(name))
-            button->click();
     }
     void ChooseFunction(const std::string& caption)
     {
@@ -69,19 +42,7 @@ protected:
         }
         FAIL() << "no function " << caption;
     }
-    void RunAction(const QString& name)
-    {
-        QSignalSpy finished(&worker, &ProgrammerWorker::actionFinished);
-        Click(name);
-        ASSERT_TRUE(finished.wait(20000)) << name.toStdString();
-    }
-    std::string Text(const char* name)
-    {
-        auto* label = window->findChild<QLabel*>(QString::fromLatin1(name));
-        return label ? label->text().toStdString() : std::string("(no label)");
-    }
-    int CurrentPage() { return window->findChild<QTabWidget*>(QStringLiteral("SSTab1"))->currentIndex(); }
-    void Next() { Click(QStringLiteral("bttnNav0")); }
+    void Next() { Click("bttnNav0"); }
 
     // The card area of the image the window built.
     Bytes BuiltArea()
@@ -97,10 +58,6 @@ protected:
         Tick();
         return Text("lblCardInfo");
     }
-
-    Station station;
-    ProgrammerWorker worker{vlp, prompts};
-    std::unique_ptr<frmCardOptions> window;
 };
 
 TEST_F(UpdateWindow, DatasetUpdateCardFromPageFiveToNine)
@@ -112,14 +69,14 @@ TEST_F(UpdateWindow, DatasetUpdateCardFromPageFiveToNine)
     Next();
     ASSERT_EQ(CurrentPage(), 5);
     prompts.paths.push_back((dir / "eur.bv1").string());
-    Click(QStringLiteral("bttnLoadDataset"));
+    Click("bttnLoadDataset");
     EXPECT_EQ(Text("lblDataset"), "Dataset: EUR24001");
     for (int page : {6, 7, 8, 9}) {
         Next();
         ASSERT_EQ(CurrentPage(), page);
     }
     EXPECT_EQ(Button(QStringLiteral("bttnUpdateCard"))->text(), "&Update Card");
-    RunAction(QStringLiteral("bttnUpdateCard"));
+    RunAction("bttnUpdateCard");
     EXPECT_EQ(Text("Label1"), "Transfer complete");
     EXPECT_TRUE(Button(QStringLiteral("bttnUpdateCard"))->isEnabled());
     const Bytes area = BuiltArea();
@@ -138,8 +95,8 @@ TEST_F(UpdateWindow, OptionCardFromPageEight)
     ChooseFunction("Format for option update card");
     Next();
     ASSERT_EQ(CurrentPage(), 8);
-    Click(QStringLiteral("optMachine1"));
-    RunAction(QStringLiteral("bttnCreateOptions"));
+    Click("optMachine1");
+    RunAction("bttnCreateOptions");
     EXPECT_EQ(Text("lblOptionUpdate"), "Transfer complete");
     const Bytes area = BuiltArea();
     ASSERT_EQ(std::string(area.begin(), area.begin() + 14), "37235 KRV CARD");
@@ -155,13 +112,13 @@ TEST_F(UpdateWindow, MissingUpdateCodeFileIsToldAndTheButtonComesBack)
     ChooseFunction("Format for dataset update card");
     Next();
     prompts.paths.push_back((dir / "eur.bv1").string());
-    Click(QStringLiteral("bttnLoadDataset"));
+    Click("bttnLoadDataset");
     for (int i = 0; i < 4; ++i)
         Next();
     ASSERT_EQ(CurrentPage(), 9);
     prompts.answers.push_back(Answer::Ok);
     prompts.answers.push_back(Answer::No); // no folder chosen for the update-code files
-    Click(QStringLiteral("bttnUpdateCard"));
+    Click("bttnUpdateCard");
     const std::vector<std::string> messages = prompts.messages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].rfind("Cannot save configuration file " + (station.dataFolder / kCardFileName).string(), 0), 0u);
@@ -172,16 +129,16 @@ TEST_F(UpdateWindow, MissingUpdateCodeFileIsToldAndTheButtonComesBack)
 
 TEST_F(UpdateWindow, SdUpdateFilesFromPageZeroThroughPageTen)
 {
-    Click(QStringLiteral("Command1"));
+    Click("Command1");
     ASSERT_EQ(CurrentPage(), 10);
     EXPECT_FALSE(Button(QStringLiteral("bttnNav0"))->isEnabled());
-    Click(QStringLiteral("optSdUpdate2")); // smart update for the TK480ST
+    Click("optSdUpdate2"); // smart update for the TK480ST
     Next();
     ASSERT_EQ(CurrentPage(), 9);
     EXPECT_EQ(Button(QStringLiteral("bttnUpdateCard"))->text(), "&Save Update File");
     std::filesystem::create_directory(dir / "sd");
     prompts.paths.push_back((dir / "sd").string());
-    Click(QStringLiteral("bttnUpdateCard"));
+    Click("bttnUpdateCard");
     EXPECT_EQ(prompts.messages().back(), "Update file saved.");
     Bytes smart = cardmaker::MakeUpdateCode("ucd_sd_12988_smt_ST.e23");
     PadUpdateCode(smart);
@@ -189,18 +146,18 @@ TEST_F(UpdateWindow, SdUpdateFilesFromPageZeroThroughPageTen)
     EXPECT_FALSE(station.wizard.state.workingWithoutCard);
 
     // The standard update goes through the dataset pages.
-    Click(QStringLiteral("Command1"));
-    Click(QStringLiteral("optSdUpdate0"));
+    Click("Command1");
+    Click("optSdUpdate0");
     Next();
     ASSERT_EQ(CurrentPage(), 5);
     prompts.paths.push_back((dir / "eur.bv1").string());
-    Click(QStringLiteral("bttnLoadDataset"));
+    Click("bttnLoadDataset");
     for (int page : {6, 7, 8, 9}) {
         Next();
         ASSERT_EQ(CurrentPage(), page);
     }
     prompts.paths.push_back((dir / "sd").string());
-    Click(QStringLiteral("bttnUpdateCard"));
+    Click("bttnUpdateCard");
     EXPECT_EQ(prompts.messages().back(), "Update file saved.");
     const Bytes file = ReadFile(dir / "sd" / "update.tk2");
     ASSERT_GT(file.size(), kWrittenHeaderSize);

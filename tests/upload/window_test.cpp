@@ -5,7 +5,7 @@
 #include "station/paths.h"
 #include "station/qt_app.h"
 #include "station/views/frm_card_options.h"
-#include "upload/sim_card.h"
+#include "support/sim_window.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -21,54 +21,9 @@ namespace {
 
 using kp7sim::Slot;
 
-class UploadWindow : public SimCard {
+class UploadWindow : public SimWindow {
 protected:
-    void SetUp() override
-    {
-        SimCard::SetUp();
-        qtApp();
-        std::filesystem::create_directory(dir / "program");
-        std::filesystem::copy_file(sourceDir() / "cardwright/data/tables.crc", dir / "program/tables.crc");
-        station.StartUp(dir / "appdata", dir / "program");
-        window = std::make_unique<frmCardOptions>(station, worker, prompts, systemSerialPorts);
-    }
-    void TearDown() override
-    {
-        window->ShutDown();
-        window.reset();
-        SimCard::TearDown();
-    }
-
-    void Tick()
-    {
-        QSignalSpy mirrored(window.get(), &frmCardOptions::mirrored);
-        ASSERT_TRUE(window->PollProgrammer());
-        ASSERT_TRUE(mirrored.wait(5000));
-    }
-    void Click(const char* name)
-    {
-        auto* button = window->findChild<QAbstractButton*>(QString::fromLatin1(name));
-        ASSERT_NE(button, nullptr) << name;
-        button->click();
-    }
-    // Clicks an action button and waits until its card action has ended.
-    void RunAction(const char* name)
-    {
-        QSignalSpy finished(&worker, &ProgrammerWorker::actionFinished);
-        Click(name);
-        ASSERT_TRUE(finished.wait(20000)) << name;
-    }
-    std::string Text(const char* name)
-    {
-        auto* label = window->findChild<QLabel*>(QString::fromLatin1(name));
-        return label ? label->text().toStdString() : std::string("(no label)");
-    }
-    int CurrentPage() { return window->findChild<QTabWidget*>(QStringLiteral("SSTab1"))->currentIndex(); }
-
     Bytes card;
-    Station station;
-    ProgrammerWorker worker{vlp, prompts};
-    std::unique_ptr<frmCardOptions> window;
 };
 
 TEST_F(UploadWindow, FormattedLogCardIsIdentifiedWithNoRecords)
