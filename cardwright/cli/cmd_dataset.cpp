@@ -26,7 +26,7 @@ const Usage kUsage{
     "MDB and ID003 lists as the pages show them; with --json one JSON object instead.\n"
     "Edits: --move-channel FROM:TO  --pulses CHANNEL:N  --cct-multiplier ROW:N  --cct-decimals ROW:N\n"
     "       --mdb-country HHHH  --mdb-scaling N  --mdb-decimals N\n"
-    "Exit status: 0 done, 1 the file or an edit was refused (with the page's message), 2 bad usage."};
+    "It fails (1) when the file or an edit is refused (with the page's message)."};
 
 using Edit = std::function<EditRefusal(DatasetModel&)>;
 
