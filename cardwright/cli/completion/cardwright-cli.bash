@@ -13,6 +13,7 @@ _cardwright_cli_global_options="--quiet --monitor --help"
 _cardwright_cli_value_option()
 {
     case "$1 $2" in
+        *" --json"|*" --yes"|*" --ram"|*" --quiet"|*" --help") return 1 ;;
         *" --monitor") echo "*" ;;
         "upload --out") echo "*.@(nrc|json)" ;;
         "upload --csv") echo "*.csv" ;;
