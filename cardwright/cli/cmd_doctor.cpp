@@ -81,7 +81,7 @@ int runDoctorCommand(int argc, char** argv)
     return problems == 0 ? kExitOk : kExitFailed;
 }
 
-const Registration reg{{"doctor", "check this machine's set-up for the KP7 and say how to fix problems", runDoctorCommand}};
+const Registration reg{{"doctor", "check this machine's set-up for the KP7 and how to fix it", runDoctorCommand}};
 
 } // namespace
 } // namespace cw::cli

@@ -28,8 +28,9 @@ constexpr const char* kUdevRuleFix =
     "  sudo udevadm control --reload && sudo udevadm trigger";
 
 constexpr const char* kModemManagerFix =
-    "Stop it while you work with the KP7: sudo systemctl stop ModemManager (and 'sudo systemctl disable "
-    "ModemManager' when this machine has no modem), or keep it away from the KP7 with a udev rule:\n"
+    "Stop it while you work with the KP7: sudo systemctl stop ModemManager\n"
+    "(and 'sudo systemctl disable ModemManager' when this machine has no modem),\n"
+    "or keep it away from the KP7 with a udev rule:\n"
     "  echo 'SUBSYSTEM==\"tty\", DRIVERS==\"cdc_acm\", ENV{ID_MM_DEVICE_IGNORE}=\"1\"' |"
     " sudo tee /etc/udev/rules.d/60-kp7-no-modemmanager.rules\n"
     "  sudo udevadm control --reload, then plug the KP7 in again";
@@ -67,7 +68,7 @@ std::vector<PortEntry> portMap(const DoctorSetup& setup, std::vector<Finding>& f
     const std::optional<std::string> text = readText(path);
     if (!text) {
         findings.push_back(problem("portMap", "VLPLINK_PORTS names " + path + ", which is missing or unreadable",
-                                   "Write the port map file there, or unset VLPLINK_PORTS to let the program "
+                                   "Write the port map file there, or unset VLPLINK_PORTS to let the program\n"
                                    "scan the system's serial devices."));
         return {};
     }
@@ -78,7 +79,7 @@ std::vector<PortEntry> portMap(const DoctorSetup& setup, std::vector<Finding>& f
         complaints.pop_back();
     if (!complaints.empty()) {
         findings.push_back(problem("portMap", "the port map " + path + " has malformed lines:\n" + complaints,
-                                   "Each line is 'COM<n> <device path> <driver>' with n from 1 to 254, each n "
+                                   "Each line is 'COM<n> <device path> <driver>' with n from 1 to 254, each n\n"
                                    "once, e.g. 'COM3 /dev/ttyACM0 cdc_acm'; lines starting with # are comments."));
     } else if (entries.empty()) {
         findings.push_back(problem("portMap", "the port map " + path + " maps no ports",
@@ -108,9 +109,9 @@ std::optional<PortEntry> programmer(const DoctorSetup& setup, const std::vector<
     findings.push_back(problem(
         "programmer", "no KP7 found: no serial device with the USB serial class driver (cdc_acm)",
         mapped ? "Give the KP7's device the driver cdc_acm in the port map file, e.g. 'COM65 /dev/ttyACM0 cdc_acm'."
-               : "Plug the KP7 into a USB port and switch it on; it shows up as /dev/ttyACM<n> ('sudo dmesg | "
-                 "tail' tells what the kernel made of it). A device of another name can be mapped with a port map "
-                 "file named by VLPLINK_PORTS."));
+               : "Plug the KP7 into a USB port and switch it on; it shows up as /dev/ttyACM<n>\n"
+                 "('sudo dmesg | tail' tells what the kernel made of it). A device of another name\n"
+                 "can be mapped with a port map file named by VLPLINK_PORTS."));
     return std::nullopt;
 }
 
@@ -180,8 +181,8 @@ void modemManager(const DoctorSetup& setup, const std::optional<PortEntry>& port
     } else {
         findings.push_back({"modemManager", FindingLevel::Note,
                             "ModemManager runs (process " + running.front() +
-                                "); it probes new USB serial devices and can hold the KP7's port for a while after "
-                                "the KP7 is plugged in",
+                                "); it probes new USB serial devices and can hold the KP7's port\n"
+                                "for a while after the KP7 is plugged in",
                             kModemManagerFix});
     }
 }
@@ -237,7 +238,7 @@ void updateCodes(const DoctorSetup& setup, std::vector<Finding>& findings)
             findings.push_back(problem("updateCodes",
                                        "CARDWRIGHT_UPDATE_CODES names " + *setup.updateCodesVariable +
                                            ", which is not a folder",
-                                       "Point CARDWRIGHT_UPDATE_CODES at the folder that holds the ucd_*.e23 files, "
+                                       "Point CARDWRIGHT_UPDATE_CODES at the folder that holds the ucd_*.e23 files,\n"
                                        "or unset it."));
             return;
         }
@@ -264,8 +265,8 @@ void updateCodes(const DoctorSetup& setup, std::vector<Finding>& findings)
     }
     if (count == 0) {
         findings.push_back(problem("updateCodes", "no update-code files (ucd_*.e23) found in " + joined(folders),
-                                   "Statistics, initialisation and update cards need them. Copy the update-code "
-                                   "files into <prefix>/share/cardwright, or set CARDWRIGHT_UPDATE_CODES to the "
+                                   "Statistics, initialisation and update cards need them. Copy the update-code\n"
+                                   "files into <prefix>/share/cardwright, or set CARDWRIGHT_UPDATE_CODES to the\n"
                                    "folder that holds them."));
         return;
     }
@@ -295,8 +296,8 @@ void dataFolder(const DoctorSetup& setup, std::vector<Finding>& findings)
         return;
     }
     const fs::path folder = setup.dataBase / "CardwrightData";
-    const std::string fix = "Make " + folder.string() + " a folder you own: sudo chown -R \"$USER\" " +
-                            folder.string() + ", or set XDG_DATA_HOME to a folder you can write.";
+    const std::string fix = "Make " + folder.string() + " a folder you own:\n  sudo chown -R \"$USER\" " +
+                            folder.string() + "\nor set XDG_DATA_HOME to a folder you can write.";
     std::error_code ec;
     fs::path existing = folder;
     while (!fs::exists(existing, ec) && existing.has_parent_path() && existing != existing.parent_path())

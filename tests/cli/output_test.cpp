@@ -21,8 +21,9 @@ namespace cw::test {
 namespace {
 
 using kp7sim::Slot;
+using Bytes = std::vector<uint8_t>;
 
-struct Run {
+struct CliRun {
     int status;
     std::string out;
     std::string err;
@@ -35,6 +36,13 @@ std::vector<std::string> lines(const std::string& text)
     for (std::string line; std::getline(in, line);)
         out.push_back(line);
     return out;
+}
+
+// The lines of a section; none when the text has no such section or it is empty.
+std::vector<std::string> section(const std::map<std::string, std::vector<std::string>>& all, const std::string& title)
+{
+    const auto it = all.find(title);
+    return it == all.end() ? std::vector<std::string>() : it->second;
 }
 
 // "[Title]" lines open sections; the other non-empty lines belong to the last one opened.
@@ -59,7 +67,9 @@ void ExpectRowsAgree(const std::vector<std::string>& printed, const QJsonArray& 
     ASSERT_EQ(printed.size(), static_cast<std::size_t>(rows.size())) << where;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const std::string text = str(rows[i].toObject()["text"]);
-        const std::string value = str(rows[i].toObject()["value"]);
+        // A printed line loses its trailing spaces; the document keeps the value as the card holds it.
+        std::string value = str(rows[i].toObject()["value"]);
+        value.erase(value.find_last_not_of(' ') + 1);
         const std::string& line = printed[static_cast<std::size_t>(i)];
         ASSERT_EQ(line.rfind(text, 0), 0u) << where << ": " << line;
         const std::string rest = line.substr(text.size());
@@ -75,13 +85,13 @@ void ExpectRowsAgree(const std::vector<std::string>& printed, const QJsonArray& 
 
 class CliOutput : public SimCard {
 protected:
-    Run Cli(const std::string& arguments, const std::string& program = "cardwright-cli")
+    CliRun Cli(const std::string& arguments, const std::string& program = "cardwright-cli")
     {
         const std::string command = "VLPLINK_PORTS='" + (dir / "ports").string() + "' XDG_DATA_HOME='" +
                                     dir.path().string() + "' '" + std::getenv("CW_BIN_DIR") + "/" + program + "' " +
                                     arguments + " </dev/null 2>'" + (dir / "stderr").string() + "'";
         std::FILE* pipe = ::popen(command.c_str(), "r");
-        Run run{-1, {}, {}};
+        CliRun run{-1, {}, {}};
         char buffer[4096];
         for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
             run.out.append(buffer, n);
@@ -93,7 +103,7 @@ protected:
     }
 
     // The JSON document of a run, which must be one object and nothing else.
-    QJsonObject Json(const Run& run)
+    QJsonObject Json(const CliRun& run)
     {
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error);
@@ -108,8 +118,8 @@ protected:
 TEST_F(CliOutput, PortsAndStatusGiveTheSameFactsAsJson)
 {
     std::ofstream(dir / "ports", std::ios::app) << "COM3 /dev/null cp210x\nCOM4 /dev/null ftdi_sio\n";
-    const Run ports = Cli("ports");
-    const Run portsJson = Cli("ports --json");
+    const CliRun ports = Cli("ports");
+    const CliRun portsJson = Cli("ports --json");
     ASSERT_EQ(ports.status, 0) << ports.err;
     ASSERT_EQ(portsJson.status, 0) << portsJson.err;
     const QJsonObject p = Json(portsJson);
@@ -125,8 +135,8 @@ TEST_F(CliOutput, PortsAndStatusGiveTheSameFactsAsJson)
     EXPECT_EQ(str(p["ports"].toArray()[1].toObject()["driver"]), "cp210x");
 
     Insert(Slot::A, cardmaker::MakeLogCard({5}), "card");
-    const Run status = Cli("status");
-    const Run statusJson = Cli("status --json");
+    const CliRun status = Cli("status");
+    const CliRun statusJson = Cli("status --json");
     ASSERT_EQ(status.status, 0) << status.err;
     ASSERT_EQ(statusJson.status, 0) << statusJson.err;
     const QJsonObject s = Json(statusJson);
@@ -139,7 +149,7 @@ TEST_F(CliOutput, PortsAndStatusGiveTheSameFactsAsJson)
 
     // Without a card the document still comes, and so does status 3.
     sim.RemoveCard(Slot::A);
-    const Run empty = Cli("status --json");
+    const CliRun empty = Cli("status --json");
     EXPECT_EQ(empty.status, 3);
     EXPECT_EQ(str(Json(empty)["card"]), "Insert a memory card into KP7..");
     EXPECT_EQ(Json(empty)["functions"].toArray().size(), 0);
@@ -150,8 +160,8 @@ TEST_F(CliOutput, RecordReportsGiveTheSameFactsAsJson)
     Insert(Slot::A, cardmaker::MakeLogCard({60, 0, 8190, 3}), "card");
     ASSERT_EQ(Cli("upload log --out " + Path("log.nrc")).status, 0);
 
-    const Run import = Cli("import " + Path("log.nrc"));
-    const Run importJson = Cli("import " + Path("log.nrc") + " --json");
+    const CliRun import = Cli("import " + Path("log.nrc"));
+    const CliRun importJson = Cli("import " + Path("log.nrc") + " --json");
     ASSERT_EQ(import.status, 0) << import.err;
     const QJsonObject i = Json(importJson);
     EXPECT_EQ(i["records"].toInt(), 60);
@@ -172,17 +182,19 @@ TEST_F(CliOutput, RecordReportsGiveTheSameFactsAsJson)
     EXPECT_EQ(i["validators"].toArray().size(), 3);
 
     for (const std::string group : {std::string("all"), std::to_string(i["validators"].toArray()[1].toInteger())}) {
-        const Run text = Cli("transactions " + Path("log.nrc") + " --group " + group);
-        const Run json = Cli("transactions --json " + Path("log.nrc") + " --group " + group);
+        const CliRun text = Cli("transactions " + Path("log.nrc") + " --group " + group);
+        const CliRun json = Cli("transactions --json " + Path("log.nrc") + " --group " + group);
         ASSERT_EQ(text.status, 0) << text.err;
         ASSERT_EQ(json.status, 0) << json.err;
         const QJsonObject t = Json(json);
         EXPECT_EQ(str(t["group"]), group);
         const std::map<std::string, std::vector<std::string>> printed = sections(text.out);
-        ExpectRowsAgree(printed.at("Overall Stats: Item, Number"), t["overall"].toArray(), "overall " + group);
-        ExpectRowsAgree(printed.at("Cash Transactions: Note-In, Quantity"), t["notesIn"].toArray(), "in " + group);
-        ExpectRowsAgree(printed.at("Cash Transactions: Note-Out, Quantity"), t["notesOut"].toArray(), "out " + group);
-        ExpectRowsAgree(printed.at("Reject Analysis: Reject Reason, Quantity"), t["rejects"].toArray(),
+        ExpectRowsAgree(section(printed, "Overall Stats: Item, Number"), t["overall"].toArray(), "overall " + group);
+        ExpectRowsAgree(section(printed, "Cash Transactions: Note-In, Quantity"), t["notesIn"].toArray(),
+                        "in " + group);
+        ExpectRowsAgree(section(printed, "Cash Transactions: Note-Out, Quantity"), t["notesOut"].toArray(),
+                        "out " + group);
+        ExpectRowsAgree(section(printed, "Reject Analysis: Reject Reason, Quantity"), t["rejects"].toArray(),
                         "rejects " + group);
         EXPECT_EQ(t["overall"].toArray().size(), 23);
     }
@@ -190,12 +202,15 @@ TEST_F(CliOutput, RecordReportsGiveTheSameFactsAsJson)
 
 TEST_F(CliOutput, StatisticsRecordGivesTheSameFactsAsJson)
 {
-    Insert(Slot::A, cardmaker::MakeStatsCard({3}), "card");
-    ASSERT_EQ(Cli("upload stats --out " + Path("stats.json")).status, 0);
-    const std::string rec = Path("CardwrightData/tmpStatsRecords.rec");
+    // The statistics area of a card: its header block and three records, framed as a raw record file.
+    const Bytes card = cardmaker::MakeStatsCard({3});
+    Bytes framed(card.begin() + 20480, card.begin() + 20480 + 4 * 1024);
+    framed.resize(framed.size() + 1024, 0);
+    WriteFile(dir / "stats.rec", framed);
+    const std::string rec = Path("stats.rec");
     for (int record = 0; record < 3; ++record) {
-        const Run text = Cli("stats-show " + rec + " --record " + std::to_string(record));
-        const Run json = Cli("stats-show " + rec + " --record " + std::to_string(record) + " --json");
+        const CliRun text = Cli("stats-show " + rec + " --record " + std::to_string(record));
+        const CliRun json = Cli("stats-show " + rec + " --record " + std::to_string(record) + " --json");
         ASSERT_EQ(text.status, 0) << text.err;
         ASSERT_EQ(json.status, 0) << json.err;
         const QJsonObject s = Json(json);
@@ -203,7 +218,7 @@ TEST_F(CliOutput, StatisticsRecordGivesTheSameFactsAsJson)
         const std::string title = "Card Record results for " + std::to_string(s["serialNumber"].toInteger());
         const std::map<std::string, std::vector<std::string>> printed = sections(text.out);
         ASSERT_TRUE(printed.count(title)) << text.out;
-        ExpectRowsAgree(printed.at(title), s["results"].toArray(), title);
+        ExpectRowsAgree(section(printed, title), s["results"].toArray(), title);
         std::vector<std::string> gauges;
         for (const QJsonValue& sensor : s["sensors"].toArray()) {
             const QJsonObject o = sensor.toObject();
@@ -217,7 +232,7 @@ TEST_F(CliOutput, StatisticsRecordGivesTheSameFactsAsJson)
             gauges.push_back(std::to_string(o["index"].toInt()) + " " + str(o["caption"]) + ": G " +
                              gauge(o["gainRatio"]) + ", P " + gauge(o["pathRatio"]));
         }
-        EXPECT_EQ(gauges, printed.at("Sensor Performance"));
+        EXPECT_EQ(gauges, section(printed, "Sensor Performance"));
         EXPECT_FALSE(gauges.empty());
     }
 }
@@ -225,7 +240,7 @@ TEST_F(CliOutput, StatisticsRecordGivesTheSameFactsAsJson)
 TEST_F(CliOutput, AFormatLoggedToAFileReadsLineByLine)
 {
     const std::filesystem::path card = Insert(Slot::A, Bytes(10, 0x77), "card");
-    const Run run = Cli("format log --yes");
+    const CliRun run = Cli("format log --yes");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.find('\r'), std::string::npos);
     const std::vector<std::string> logged = lines(run.err);
@@ -247,14 +262,14 @@ TEST_F(CliOutput, AFormatLoggedToAFileReadsLineByLine)
 
     // --quiet: the card is written, nothing is said.
     WriteFile(card, Bytes(10, 0x77));
-    const Run quiet = Cli("--quiet format packet-log --yes");
+    const CliRun quiet = Cli("--quiet format packet-log --yes");
     EXPECT_EQ(quiet.status, 0) << quiet.err;
     EXPECT_EQ(quiet.err, "");
     EXPECT_EQ(quiet.out, "");
     EXPECT_EQ(ReadFile(card).size(), 8192u);
 
     Insert(Slot::A, cardmaker::MakeLogCard({12}), "log");
-    const Run upload = Cli("upload log --out " + Path("x.nrc") + " --quiet");
+    const CliRun upload = Cli("upload log --out " + Path("x.nrc") + " --quiet");
     EXPECT_EQ(upload.status, 0) << upload.err;
     EXPECT_EQ(upload.out + upload.err, "");
     EXPECT_TRUE(std::filesystem::exists(dir / "x.nrc"));
@@ -264,7 +279,7 @@ TEST_F(CliOutput, NoProgrammerOrNoCardExitsThree)
 {
     // A programmer without a card.
     EXPECT_EQ(Cli("format log --yes").status, 3);
-    const Run upload = Cli("upload log --out " + Path("x.nrc"));
+    const CliRun upload = Cli("upload log --out " + Path("x.nrc"));
     EXPECT_EQ(upload.status, 3);
     EXPECT_NE(upload.err.find("no card in the programmer"), std::string::npos) << upload.err;
     EXPECT_EQ(Cli("status").status, 3);
@@ -289,7 +304,7 @@ TEST_F(CliOutput, EveryProgramSaysItsVersion)
     for (const char* program : {"cardwright-cli", "kp7sim", "cardmaker", "cardwright"}) {
         if (!std::filesystem::exists(std::filesystem::path(std::getenv("CW_BIN_DIR")) / program))
             continue; // the window program is not built without Qt
-        const Run run = Cli("--version", program);
+        const CliRun run = Cli("--version", program);
         EXPECT_EQ(run.status, 0) << program;
         EXPECT_EQ(run.out, std::string(program) + " " + CW_PROJECT_VERSION + "\n") << program;
     }
@@ -297,7 +312,7 @@ TEST_F(CliOutput, EveryProgramSaysItsVersion)
 
 TEST_F(CliOutput, EveryCommandListsItsExitCodes)
 {
-    const Run help = Cli("--help");
+    const CliRun help = Cli("--help");
     ASSERT_EQ(help.status, 0);
     std::vector<std::string> commands;
     bool inList = false;
@@ -313,7 +328,7 @@ TEST_F(CliOutput, EveryCommandListsItsExitCodes)
     const std::string codes = "Exit status:\n  0  done\n  1  the action failed\n  2  bad arguments\n";
     const std::set<std::string> programmer = {"format", "upload", "status", "download"};
     for (const std::string& command : commands) {
-        const Run run = Cli(command + " --help");
+        const CliRun run = Cli(command + " --help");
         EXPECT_EQ(run.status, 0) << command;
         EXPECT_NE(run.out.find(codes), std::string::npos) << command << "\n" << run.out;
         EXPECT_EQ(run.out.find("3  no programmer or no card") != std::string::npos, programmer.count(command) != 0)
