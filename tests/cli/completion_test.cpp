@@ -3,6 +3,8 @@
 #include "station/paths.h"
 #include "upload/temp_folder.h"
 
+#include "support/shell_run.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,12 +41,8 @@ protected:
             << "_cardwright_cli\n"
             << "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
         const std::string command = "bash --norc --noprofile '" + (dir / "line.sh").string() + "' 2>&1";
-        std::FILE* pipe = ::popen(command.c_str(), "r");
         std::string out;
-        char buffer[1024];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            out.append(buffer, n);
-        EXPECT_EQ(::pclose(pipe), 0) << out;
+        EXPECT_EQ(RunShell(command, out), 0) << out;
         std::vector<std::string> found;
         std::istringstream in(out);
         for (std::string line; std::getline(in, line);)

@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "support/shell_run.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -90,13 +92,8 @@ protected:
         const std::string command = "VLPLINK_PORTS='" + (dir / "ports").string() + "' XDG_DATA_HOME='" +
                                     dir.path().string() + "' '" + std::getenv("CW_BIN_DIR") + "/" + program + "' " +
                                     arguments + " </dev/null 2>'" + (dir / "stderr").string() + "'";
-        std::FILE* pipe = ::popen(command.c_str(), "r");
         CliRun run{-1, {}, {}};
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            run.out.append(buffer, n);
-        const int status = ::pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.status = RunShell(command, run.out);
         const std::vector<uint8_t> err = ReadFile(dir / "stderr");
         run.err.assign(err.begin(), err.end());
         return run;
@@ -181,7 +178,7 @@ TEST_F(CliOutput, RecordReportsGiveTheSameFactsAsJson)
     EXPECT_EQ(counted, 60);
     EXPECT_EQ(i["validators"].toArray().size(), 3);
 
-    for (const std::string group : {std::string("all"), std::to_string(i["validators"].toArray()[1].toInteger())}) {
+    for (const std::string& group : {std::string("all"), std::to_string(i["validators"].toArray()[1].toInteger())}) {
         const CliRun text = Cli("transactions " + Path("log.nrc") + " --group " + group);
         const CliRun json = Cli("transactions --json " + Path("log.nrc") + " --group " + group);
         ASSERT_EQ(text.status, 0) << text.err;

@@ -6,6 +6,8 @@
 #include "station/card_image.h"
 #include "upload/sim_card.h"
 
+#include "support/shell_run.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -31,13 +33,8 @@ protected:
                                     dir.path().string() + "' '" + std::getenv("CW_BIN_DIR") +
                                     "/cardwright-cli' " + arguments + " <'" + (dir / "stdin").string() + "' 2>'" +
                                     (dir / "stderr").string() + "'";
-        std::FILE* pipe = ::popen(command.c_str(), "r");
         CliRun run{-1, {}, {}};
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            run.out.append(buffer, n);
-        const int status = ::pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.status = RunShell(command, run.out);
         const Bytes err = ReadFile(dir / "stderr");
         run.err.assign(err.begin(), err.end());
         return run;
