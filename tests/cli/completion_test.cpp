@@ -27,9 +27,10 @@ protected:
 
     // The completions bash gets for the line; the cursor is at the end of the last word (an empty last
     // word: after a space).
-    std::vector<std::string> Complete(std::vector<std::string> words)
+    std::vector<std::string> Complete(std::vector<std::string> words,
+                                      const std::filesystem::path& program = binDir() / "cardwright-cli")
     {
-        words.insert(words.begin(), (binDir() / "cardwright-cli").string());
+        words.insert(words.begin(), program.string());
         std::string array;
         for (const std::string& word : words)
             array += " '" + word + "'";
@@ -96,6 +97,23 @@ TEST_F(Completion, EveryCommandOfTheProgramCompletes)
     for (const char* command : {"dataset", "doctor", "download", "format", "import", "log-csv", "ports",
                                 "stats-json", "stats-show", "status", "transactions", "upload"})
         EXPECT_NE(std::find(all.begin(), all.end(), command), all.end()) << command;
+}
+
+// A command the script has no entry for completes from what the program's help says of it.
+TEST_F(Completion, ACommandUnknownToTheScriptCompletesFromItsHelp)
+{
+    const std::filesystem::path program = dir / "newer-cli";
+    std::ofstream(program) << "#!/bin/sh\n"
+                              "case \"$1\" in\n"
+                              "--help) printf 'usage: x\\n\\ncommands:\\n  ports  list\\n  sweep  new\\n\\nmore\\n' ;;\n"
+                              "sweep) printf 'usage: cardwright-cli sweep FILE [--alpha N] [--beta]\\n"
+                              "Also: --quiet, --monitor FILE\\n' ;;\n"
+                              "esac\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    EXPECT_EQ(Complete({"sw"}, program), Words{"sweep"});
+    EXPECT_EQ(Complete({""}, program), (Words{"ports", "sweep"}));
+    EXPECT_EQ(Complete({"sweep", "--"}, program), (Words{"--alpha", "--beta", "--help", "--monitor", "--quiet"}));
+    EXPECT_EQ(Complete({"sweep", "c"}, program), Words{"c.rec"});
 }
 
 } // namespace

@@ -36,7 +36,8 @@ _cardwright_cli_options()
         log-csv|stats-json) echo "" ;;
         download) echo "--port --ram" ;;
         dataset) echo "--json --move-channel --pulses --cct-multiplier --cct-decimals --mdb-country --mdb-scaling --mdb-decimals" ;;
-        *) "$2" "$1" --help 2>/dev/null | grep -o -- '--[a-z][a-z0-9-]*' | sort -u | tr '\n' ' ' ;;
+        *) "$2" "$1" --help 2>/dev/null | grep -o -- '--[a-z][a-z0-9-]*' | sort -u |
+               grep -v -x -e --quiet -e --monitor -e --help | tr '\n' ' ' ;;
     esac
 }
 
