@@ -10,12 +10,22 @@
 #include "ui/app_icon.h"
 #include "ui/qt_prompts.h"
 
+#include "cardwright_version.h"
+
 #include <QApplication>
 #include <QStyleFactory>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char** argv)
 {
+    // Answered before Qt starts, so it works without a display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("cardwright %s\n", CARDWRIGHT_VERSION_TEXT);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setWindowIcon(cw::ui::applicationIcon()); // every window inherits it

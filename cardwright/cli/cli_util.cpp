@@ -10,6 +10,9 @@ namespace cw::cli {
 void printUsage(std::FILE* out, const Usage& usage)
 {
     std::fprintf(out, "usage: cardwright-cli %s %s\n\n%s\n", usage.command, usage.synopsis, usage.description);
+    std::fprintf(out, "\nAlso: --quiet (warnings and errors only), --monitor FILE (see 'cardwright-cli --help').\n");
+    std::fprintf(out, "\nExit status:\n  0  done\n  1  the action failed\n  2  bad arguments\n%s",
+                 usage.programmer ? "  3  no programmer or no card\n" : "");
 }
 
 int checkArguments(const Usage& usage, int argc, char** argv, int operands)

@@ -13,13 +13,17 @@ struct Usage {
     const char* command;  // "log-csv"
     const char* synopsis; // "IN.nrc OUT.csv"
     const char* description;
+    // The command talks to the KP7: exit status 3 when there is no programmer or no card.
+    bool programmer = false;
 };
 
 // Exit codes shared by every command.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitNoProgrammer = 3; // no programmer answers, or no card in it
 
+// Prints the usage line, the description and the exit codes of the command.
 void printUsage(std::FILE* out, const Usage& usage);
 
 // Checks argv (argv[0] the command name) for exactly `operands` file operands. Returns -1 when the

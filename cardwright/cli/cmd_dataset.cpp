@@ -2,6 +2,7 @@
 // applies the edits given, in order, and prints what the update pages show.
 #include "cli/command.h"
 #include "cli/cli_util.h"
+#include "cli/json_writer.h"
 #include "cli/option_args.h"
 #include "cli/dataset_edits.h"
 #include "cli/terminal_prompts.h"
@@ -27,27 +28,7 @@ const Usage kUsage{
     "MDB and ID003 lists as the pages show them; with --json one JSON object instead.\n"
     "Edits: --move-channel FROM:TO  --pulses CHANNEL:N  --cct-multiplier ROW:N  --cct-decimals ROW:N\n"
     "       --mdb-country HHHH  --mdb-scaling N  --mdb-decimals N\n"
-    "Exit status: 0 done, 1 the file or an edit was refused (with the page's message), 2 bad usage."};
-
-std::string json(const std::string& text)
-{
-    std::string out = "\"";
-    for (const unsigned char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        default:
-            if (c < 0x20 || c >= 0x7F) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c); // single-byte text: Latin-1
-                out += escaped;
-            } else {
-                out.push_back(static_cast<char>(c));
-            }
-        }
-    }
-    return out + "\"";
-}
+    "It fails (1) when the file or an edit is refused (with the page's message)."};
 
 template <class T, class Fn>
 std::string array(const std::vector<T>& items, Fn item)
@@ -63,7 +44,8 @@ std::string rowObject(const ListRow& row, std::initializer_list<const char*> key
     std::string out = "{";
     std::size_t i = 0;
     for (const char* key : keys) {
-        out += (i ? "," : "") + json(key) + ":" + json(i < row.cells.size() ? row.cells[i] : std::string());
+        out += (i ? "," : "") + jsonString(key) + ":" +
+               jsonString(i < row.cells.size() ? row.cells[i] : std::string());
         ++i;
     }
     return out + "}";
@@ -73,22 +55,23 @@ void printJson(const LoadedUpdate& loaded, const DatasetView* view)
 {
     const UpdateSet& s = loaded.set;
     std::string out = "{";
-    out += "\"validatorType\":" + json(s.validatorType) + ",\"stFile\":" + (s.stFile ? "true" : "false");
-    out += ",\"imageName\":" + json(s.imageName) + ",\"imageLength\":" + std::to_string(s.imageLength);
+    out += "\"validatorType\":" + jsonString(s.validatorType) + ",\"stFile\":" + (s.stFile ? "true" : "false");
+    out += ",\"imageName\":" + jsonString(s.imageName) + ",\"imageLength\":" + std::to_string(s.imageLength);
     out += ",\"extraSectionA\":" + std::to_string(s.extraSectionA) +
            ",\"extraSectionB\":" + std::to_string(s.extraSectionB);
-    out += ",\"datasetName\":" + json(s.datasetName) + ",\"datasetLength\":" + std::to_string(s.datasetLength);
-    out += ",\"description\":" + json(loaded.model.description);
+    out += ",\"datasetName\":" + jsonString(s.datasetName) + ",\"datasetLength\":" + std::to_string(s.datasetLength);
+    out += ",\"description\":" + jsonString(loaded.model.description);
     out += ",\"interfaces\":" + array(s.interfaceCodes, [](const std::string& code) {
                const InterfaceName name = LookUpInterface(code);
-               return "{\"code\":" + json(code) + ",\"shown\":" + json(name.shownCode) +
-                      ",\"name\":" + json(name.longName) + "}";
+               return "{\"code\":" + jsonString(code) + ",\"shown\":" + jsonString(name.shownCode) +
+                      ",\"name\":" + jsonString(name.longName) + "}";
            });
     if (view) {
         out += ",\"tree\":" + array(view->root.children, [&](const TreeNode& channel) {
-                   return "{\"text\":" + json(channel.text) + ",\"inhibited\":" + (channel.grey ? "true" : "false") +
+                   return "{\"text\":" + jsonString(channel.text) +
+                          ",\"inhibited\":" + (channel.grey ? "true" : "false") +
                           ",\"faces\":" + array(channel.children, [](const TreeNode& face) {
-                              return "{\"name\":" + json(face.text) + ",\"inhibited\":" +
+                              return "{\"name\":" + jsonString(face.text) + ",\"inhibited\":" +
                                      (face.image == NodeImage::FaceInhibited ? "true" : "false") + "}";
                           }) +
                           "}";
@@ -137,6 +120,7 @@ void printText(const LoadedUpdate& loaded, const DatasetView* view)
     printRows("MDB", view->mdb);
     printRows("ID003", view->id003);
 }
+
 
 int runDataset(int argc, char** argv)
 {

@@ -2,6 +2,7 @@
 // download engine and follows it until it ends.
 #include "cli/cli_util.h"
 #include "cli/command.h"
+#include "cli/terminal_progress.h"
 #include "station/port_discovery.h"
 #include "vlplink/vlplink.h"
 
@@ -21,8 +22,9 @@ const cw::cli::Usage kUsage{
     "download", "FILE [--port N] [--ram]",
     "Sends the firmware image FILE to the device on port N (default: the KP7's port, the one that\n"
     "'ports' names) and shows the blocks sent and the phase until the download ends.\n"
-    "--ram loads a RAM image. Ctrl-C stops the download at its next wait. Exit status 0 when the\n"
-    "download finished, 1 when it failed (the code and its meaning are shown), 2 on bad usage."};
+    "--ram loads a RAM image. Ctrl-C stops the download at its next wait. When the download fails\n"
+    "(1) the code and its meaning are shown; 3 means no port was named and no programmer was found.",
+    true};
 
 struct Options {
     std::string file;
@@ -59,7 +61,7 @@ std::optional<int> Parse(int argc, char** argv, Options& options)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            std::printf("usage: cardwright-cli download %s\n\n%s\n", kUsage.synopsis, kUsage.description);
+            cw::cli::printUsage(stdout, kUsage);
             return cw::cli::kExitOk;
         }
         if (arg == "--ram") {
@@ -91,6 +93,8 @@ int32_t Follow(int32_t blocks, bool ram)
     int32_t shownBlock = -1;
     int32_t shownPhase = -1;
     bool killed = false;
+    cw::cli::TerminalProgress progress;
+    progress.setRange(0, blocks);
     for (;;) {
         const int32_t data = GetDownloadData();
         const int32_t ramData = ram ? GetRamDownloadData() : 0;
@@ -101,17 +105,17 @@ int32_t Follow(int32_t blocks, bool ram)
         int32_t status[3];
         GetRamDownloadStatus(status);
         if (const char* name = PhaseName(status[2]); name && status[2] != shownPhase) {
-            std::printf("phase: %s\n", name);
+            progress.setText(std::string("phase: ") + name);
             shownPhase = status[2];
         }
         if (ramData > 0 && ramData != shownBlock) {
-            std::printf("loader pieces sent: %d\n", ramData);
+            progress.setText("loader pieces sent: " + std::to_string(ramData));
             shownBlock = ramData;
         } else if (data > 0 && data <= blocks && data != shownBlock) {
-            std::printf("block %d of %d\n", data, blocks);
+            progress.setValue(data);
+            progress.setText("block " + std::to_string(data) + " of " + std::to_string(blocks));
             shownBlock = data;
         }
-        std::fflush(stdout);
         if (interrupted.load() && !killed) {
             VLPKillWaitTime();
             killed = true;
@@ -127,18 +131,23 @@ int RunDownload(int argc, char** argv)
         return *status;
     if (options.port == 0)
         options.port = cw::programmerPort(cw::systemSerialPorts());
-    if (options.port == 0)
-        return UsageError("no programmer port found; name one with --port");
+    if (options.port == 0) {
+        std::fprintf(stderr, "cardwright-cli download: no programmer port found; name one with --port\n");
+        return cw::cli::kExitNoProgrammer;
+    }
     const int32_t started =
         options.ram ? DownloadRamFile(options.file.c_str(), options.port) : DownloadFile(options.file.c_str(), options.port);
     if (const char* problem = StartProblem(started))
         return cw::cli::fileError(kUsage, options.file, problem);
-    std::printf("%d blocks to send on port %d\n", started, options.port);
+    if (!cw::cli::quiet())
+        std::printf("%d blocks to send on port %d\n", started, options.port);
+    std::fflush(stdout);
     std::signal(SIGINT, OnInterrupt);
     const int32_t result = Follow(started, options.ram);
     std::signal(SIGINT, SIG_DFL);
     if (result == VLP_DOWNLOAD_DONE) {
-        std::printf("%s\n", ResultMeaning(result));
+        if (!cw::cli::quiet())
+            std::printf("%s\n", ResultMeaning(result));
         return cw::cli::kExitOk;
     }
     std::fprintf(stderr, "cardwright-cli download: 0x%06X: %s\n", static_cast<unsigned>(result), ResultMeaning(result));

@@ -19,7 +19,8 @@ const Usage kUsage{"format", "log|packet-log|hostless|init|stats [--pin PIN] [--
                    "Builds the card image of the chosen format in the data folder and writes it to the card in\n"
                    "the KP7, after asking the question the window asks (--yes answers it). --pin gives the\n"
                    "statistics card a card number made from the PIN (its first five characters).\n"
-                   "Exit status: 0 card formatted, 1 not formatted (declined, no programmer, failed), 2 bad usage."};
+                   "It fails (1) when the question is declined or the card is not written.",
+                   true};
 
 struct Flags {
     bool formatLogData, formatInitialisation, formatPacketLog;
@@ -83,7 +84,7 @@ int runFormat(int argc, char** argv)
     ProgrammerSession session;
     std::string error;
     if (!OpenSession(session, prompts, error))
-        return fileError(kUsage, "KP7", error);
+        return sessionError(kUsage, session, error);
     return stats ? formatStats(session, args, prompts) : formatPlain(session, kFormats.at(format), prompts);
 }
 

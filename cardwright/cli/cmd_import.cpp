@@ -1,5 +1,6 @@
 // cardwright-cli import: what the window shows after importing a saved raw record file.
 #include "cli/command.h"
+#include "cli/json_writer.h"
 #include "cli/option_args.h"
 #include "cli/terminal_prompts.h"
 #include "station/log_import.h"
@@ -10,11 +11,21 @@
 namespace cw::cli {
 namespace {
 
-const Usage kUsage{"import", "FILE.nrc",
+const Usage kUsage{"import", "FILE.nrc [--json]",
                    "Imports a saved raw record file as the window's \"Import Log data file\" does and prints a\n"
                    "summary: the number of records, the validators (serial numbers) and each record type with\n"
                    "its count. A file shorter than its header announces is read as far as it goes, with a note.\n"
-                   "Exit status: 0 imported, 1 unreadable file or damaged header, 2 bad usage."};
+                   "It fails (1) on an unreadable file or a damaged header.\n"
+                   "--json: one object, {\"records\": N, \"validators\": [serial, ...],\n"
+                   "\"recordTypes\": [{\"type\", \"count\"}]}."};
+
+std::map<std::string, std::size_t> recordTypes(const LogRecordSet& set)
+{
+    std::map<std::string, std::size_t> types;
+    for (const LogRecord& r : set.records)
+        ++types[r.typeName];
+    return types;
+}
 
 void printSummary(const LogRecordSet& set)
 {
@@ -22,18 +33,27 @@ void printSummary(const LogRecordSet& set)
     std::printf("validators: %zu\n", set.serialNumbers.size());
     for (uint32_t serial : set.serialNumbers)
         std::printf("  %u\n", serial);
-    std::map<std::string, std::size_t> types;
-    for (const LogRecord& r : set.records)
-        ++types[r.typeName];
     std::printf("record types:\n");
-    for (const auto& [name, count] : types)
+    for (const auto& [name, count] : recordTypes(set))
         std::printf("  %-34s %zu\n", name.c_str(), count);
+}
+
+void printSummaryJson(const LogRecordSet& set)
+{
+    JsonWriter out;
+    out.beginObject().key("records").value(set.records.size()).key("validators").beginArray();
+    for (uint32_t serial : set.serialNumbers)
+        out.value(serial);
+    out.endArray().key("recordTypes").beginArray();
+    for (const auto& [name, count] : recordTypes(set))
+        out.beginObject().key("type").value(name).key("count").value(count).endObject();
+    printJson(out.endArray().endObject());
 }
 
 int runImport(int argc, char** argv)
 {
     OptionArgs args;
-    if (const int code = parseOptionArgs(kUsage, argc, argv, {}, {}, args); code >= 0)
+    if (const int code = parseOptionArgs(kUsage, argc, argv, {}, {"--json"}, args); code >= 0)
         return code;
     if (args.operands.size() != 1)
         return usageError(kUsage, "expected one file name");
@@ -42,7 +62,10 @@ int runImport(int argc, char** argv)
     const LogImport import = ImportLogFile(args.operands[0], prompts, progress);
     if (!import.ok)
         return kExitFailed;
-    printSummary(import.set);
+    if (args.flags.count("--json"))
+        printSummaryJson(import.set);
+    else
+        printSummary(import.set);
     return kExitOk;
 }
 

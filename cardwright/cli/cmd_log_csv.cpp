@@ -10,7 +10,7 @@ namespace {
 const Usage kUsage{"log-csv", "IN.nrc OUT.csv",
                    "Decodes the audit-log records of a raw record file (.nrc or tmpRecords.rec) and writes\n"
                    "the log list as CSV, replacing OUT.csv.\n"
-                   "Exit status: 0 done, 1 unreadable or malformed input or unwritable output, 2 bad usage."};
+                   "It fails (1) on unreadable or malformed input or unwritable output."};
 
 int runLogCsv(int argc, char** argv)
 {

@@ -13,12 +13,11 @@ const std::string kDescription =
     std::string("Builds the option update card for the machine (the bezel options and the PIN below apply) and\n"
                 "writes it to the card in the KP7 (on COM<N> with --port, after a question that --yes answers),\n"
                 "or with --image-out to CARD.crd without a programmer.\n") +
-    kUpdateOptionsHelp +
-    "Exit status: 0 card (or image) written, 1 the build or the transfer failed, 2 bad usage.";
+    kUpdateOptionsHelp;
 
 const Usage kUsage{"option-card",
                    "--machine TK480|TK480ST [--pin PIN] [bezel options] (--image-out CARD.crd | [--port N] [--yes])",
-                   kDescription.c_str()};
+                   kDescription.c_str(), true};
 
 int runOptionCard(int argc, char** argv)
 {

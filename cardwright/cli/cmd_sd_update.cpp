@@ -15,7 +15,7 @@ const std::string kDescription =
     std::string("Writes update.tk2 (updateST.tk2 for a TK480ST dataset or --smart TK480ST) into DIR: the standard\n"
                 "update from FILE.bv1 with the options below, or with --smart the smart update for the machine,\n"
                 "which carries no dataset. No programmer is used.\n") +
-    kUpdateOptionsHelp + "Exit status: 0 file saved, 1 the file or the build failed, 2 bad usage.";
+    kUpdateOptionsHelp;
 
 const Usage kUsage{"sd-update", "[FILE.bv1] [--smart TK480|TK480ST] [options] [--pin PIN] --out-dir DIR",
                    kDescription.c_str()};

@@ -10,7 +10,7 @@ namespace {
 const Usage kUsage{"stats-json", "IN.rec OUT.json",
                    "Decodes the statistics records of IN.rec (the record-area header block, then one\n"
                    "1024-byte block per record) and writes every field as JSON, replacing OUT.json.\n"
-                   "Exit status: 0 done, 1 unreadable or malformed input or unwritable output, 2 bad usage."};
+                   "It fails (1) on unreadable or malformed input or unwritable output."};
 
 int runStatsJson(int argc, char** argv)
 {

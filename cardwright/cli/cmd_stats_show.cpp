@@ -11,11 +11,15 @@ namespace cw::cli {
 
 namespace {
 
-const Usage kUsage{"stats-show", "IN.rec --record N",
-                   "Decodes the statistics records of IN.rec (tmpStatsRecords.rec or a file framed like it)\n"
-                   "and prints record N (from 0): the validator statistics list, then one line per sensor\n"
-                   "with the gain ratio (G) and the path ratio (P) and the colour band of each.\n"
-                   "Exit status: 0 done, 1 unreadable input or no such record, 2 bad usage."};
+const Usage kUsage{"stats-show", "IN.rec --record N [--json]",
+                   "Decodes the statistics records of IN.rec (the record-area header block, then one 1024-byte\n"
+                   "block per record, as stats-json reads them) and prints record N (from 0): the validator\n"
+                   "statistics list, then one line per sensor with the gain ratio (G) and the path ratio (P)\n"
+                   "and the colour band of each.\n"
+                   "It fails (1) on unreadable input or when there is no such record.\n"
+                   "--json: one object, {\"record\", \"serialNumber\", \"results\": rows {\"key\", \"text\",\n"
+                   "\"value\", \"header\"}, \"sensors\": [{\"index\", \"caption\", \"gainRatio\", \"pathRatio\"}]},\n"
+                   "a ratio {\"value\", \"band\"} or null when it has no value."};
 
 std::string gaugeText(const std::optional<double>& value)
 {
@@ -45,8 +49,34 @@ void printGauges(const std::vector<SensorGauge>& gauges)
                     gaugeText(gauges[k].pathRatio).c_str());
 }
 
+void writeGauge(JsonWriter& json, const std::optional<double>& value)
+{
+    if (!value) {
+        json.null();
+        return;
+    }
+    json.beginObject().key("value").decimal(*value, 2).key("band").value(gaugeBandName(gaugeBand(*value)));
+    json.endObject();
+}
+
+void printJsonRecord(std::size_t n, const StatsRecord& record, const std::vector<SensorGauge>& gauges)
+{
+    JsonWriter out;
+    out.beginObject().key("record").value(n).key("serialNumber").value(static_cast<unsigned>(record.serialNumber));
+    writeReportRows(out.key("results"), statsResultRows(record));
+    out.key("sensors").beginArray();
+    for (std::size_t k = 0; k < gauges.size(); ++k) {
+        out.beginObject().key("index").value(k).key("caption").value(gauges[k].caption);
+        writeGauge(out.key("gainRatio"), gauges[k].gainRatio);
+        writeGauge(out.key("pathRatio"), gauges[k].pathRatio);
+        out.endObject();
+    }
+    printJson(out.endArray().endObject());
+}
+
 int runStatsShow(int argc, char** argv)
 {
+    const bool json = takeJsonFlag(argc, argv);
     std::optional<std::string> recordText;
     std::vector<char*> rest = takeOption(argc, argv, "--record", recordText);
     if (const int code = checkArguments(kUsage, static_cast<int>(rest.size()), rest.data(), 1); code >= 0)
@@ -64,6 +94,10 @@ int runStatsShow(int argc, char** argv)
         return fileError(kUsage, rest[1], "no record " + std::to_string(*n) + "; the file holds " +
                                               std::to_string(set.statsRecords.size()));
     const StatsRecord& record = set.statsRecords[*n];
+    if (json) {
+        printJsonRecord(*n, record, sensorGauges(record, names.sensorNames));
+        return kExitOk;
+    }
     std::printf("[Card Record results for %u]\n", static_cast<unsigned>(record.serialNumber));
     printReportRows(stdout, statsResultRows(record));
     std::printf("\n");

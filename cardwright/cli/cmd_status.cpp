@@ -2,6 +2,7 @@
 // card in slot A and prints what page 0 and page 1 would show.
 #include "cli/cli_util.h"
 #include "cli/command.h"
+#include "cli/json_writer.h"
 #include "cli/option_args.h"
 #include "cli/terminal_prompts.h"
 #include "station/polling.h"
@@ -14,13 +15,12 @@
 namespace {
 
 const cw::cli::Usage kUsage{
-    "status", "[--port N]",
+    "status", "[--port N] [--json]",
     "Checks the KP7 (on port N, else on the port that 'ports' names) and identifies the card in slot A.\n"
     "Prints the programmer line, the card line and the card kind, one a line, then the card functions\n"
-    "the program offers for that card, one a line. Exit status 0 when a card was identified, 3 when the\n"
-    "programmer or the card is missing, 1 when the card could not be read, 2 on bad usage."};
-
-constexpr int kExitMissing = 3;
+    "the program offers for that card, one a line. It fails (1) when the card could not be read.\n"
+    "--json: one object, {\"programmer\", \"card\", \"cardKind\": the three lines, \"functions\": [...]}.",
+    true};
 
 // The port given with --port, 0 for discovery; nothing when the text is no port number.
 std::optional<int> portNumber(const std::string& text)
@@ -34,19 +34,44 @@ std::optional<int> portNumber(const std::string& text)
     return static_cast<int>(port);
 }
 
-void printLabels(const cw::Wizard& wizard)
+// The captions of the function buttons the page shows.
+std::vector<std::string> offeredFunctions(const cw::Wizard& wizard)
 {
-    for (const char* name : {"lblConnectKP7", "lblCardInsert", "lblCardInfo"})
-        std::printf("%s\n", wizard.controls.at(name).text().c_str());
+    std::vector<std::string> functions;
     for (int i = 0; i < cw::functionButtonCount; ++i) {
         const cw::Control& button = wizard.controls.at(cw::indexed(cw::ctl::optionSelect, i));
         if (button.visible && !button.text().empty())
-            std::printf("%s\n", button.text().c_str());
+            functions.push_back(button.text());
     }
+    return functions;
+}
+
+constexpr const char* kLabels[][2] = {
+    {"lblConnectKP7", "programmer"}, {"lblCardInsert", "card"}, {"lblCardInfo", "cardKind"}};
+
+void printLabels(const cw::Wizard& wizard)
+{
+    for (const auto& label : kLabels)
+        std::printf("%s\n", wizard.controls.at(label[0]).text().c_str());
+    for (const std::string& function : offeredFunctions(wizard))
+        std::printf("%s\n", function.c_str());
+}
+
+void printLabelsJson(const cw::Wizard& wizard)
+{
+    cw::cli::JsonWriter out;
+    out.beginObject();
+    for (const auto& label : kLabels)
+        out.key(label[1]).value(wizard.controls.at(label[0]).text());
+    out.key("functions").beginArray();
+    for (const std::string& function : offeredFunctions(wizard))
+        out.value(function);
+    cw::cli::printJson(out.endArray().endObject());
 }
 
 int runStatus(int argc, char** argv)
 {
+    const bool json = cw::cli::takeJsonFlag(argc, argv);
     cw::cli::OptionArgs args;
     if (int done = cw::cli::parseOptionArgs(kUsage, argc, argv, {"--port"}, {}, args); done >= 0)
         return done;
@@ -62,9 +87,12 @@ int runStatus(int argc, char** argv)
     const cw::PollObservation seen = *port ? cw::observePort(vlp, prompts, *port, false)
                                            : cw::observeProgrammer(vlp, prompts, cw::systemSerialPorts(), false);
     cw::applyPoll(station, seen);
-    printLabels(station.wizard);
+    if (json)
+        printLabelsJson(station.wizard);
+    else
+        printLabels(station.wizard);
     if (!seen.identification)
-        return kExitMissing;
+        return cw::cli::kExitNoProgrammer;
     return seen.identification->ok ? cw::cli::kExitOk : cw::cli::kExitFailed;
 }
 

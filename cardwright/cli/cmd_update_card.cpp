@@ -15,12 +15,10 @@ const std::string kDescription =
                 "options below as the update pages would and builds the card image. With --image-out the image\n"
                 "is written to CARD.crd and no programmer is used; otherwise it is written to the card in the\n"
                 "KP7 (on COM<N> with --port) after a question that --yes answers.\n") +
-    kUpdateOptionsHelp +
-    "Exit status: 0 card (or image) written, 1 the file, the build or the transfer failed (with the\n"
-    "program's message), 2 bad usage.";
+    kUpdateOptionsHelp;
 
 const Usage kUsage{"update-card", "FILE [options] [--pin PIN] (--image-out CARD.crd | [--port N] [--yes])",
-                   kDescription.c_str()};
+                   kDescription.c_str(), true};
 
 int runUpdateCard(int argc, char** argv)
 {

@@ -19,8 +19,8 @@ const Usage kUsage{"upload", "log --out FILE.nrc [--csv FILE.csv] | stats --out 
                    "FILE.csv the log list of an audit-log card. stats: a statistics collection card; FILE.json\n"
                    "receives every field of every record. The data folder keeps tmpRecords.rec or\n"
                    "tmpStatsRecords.rec as the window does.\n"
-                   "Exit status: 0 uploaded, 1 no programmer, wrong card, upload failed or unwritable output,\n"
-                   "2 bad usage."};
+                   "It fails (1) on a wrong card, an upload that did not complete or unwritable output.",
+                   true};
 
 UploadRequest uploadRequest(const ProgrammerSession& session, const IdentifiedCard& card)
 {
@@ -63,7 +63,8 @@ int uploadLog(ProgrammerSession& session, const IdentifiedCard& card, const Opti
         return kExitFailed;
     if (args.values.count("--csv") && !writeOutput(kUsage, args.value("--csv"), logCsvText(upload.set)))
         return kExitFailed;
-    std::printf("%u records uploaded\n", upload.count);
+    if (!quiet())
+        std::printf("%u records uploaded\n", upload.count);
     return kExitOk;
 }
 
@@ -80,7 +81,8 @@ int uploadStats(ProgrammerSession& session, const IdentifiedCard& card, const Op
         return fileError(kUsage, "KP7", "the upload did not complete");
     if (!writeOutput(kUsage, args.value("--out"), statsRecordSetToJson(upload.set)))
         return kExitFailed;
-    std::printf("%zu records uploaded\n", upload.set.statsRecords.size());
+    if (!quiet())
+        std::printf("%zu records uploaded\n", upload.set.statsRecords.size());
     return kExitOk;
 }
 
@@ -101,7 +103,7 @@ int runUpload(int argc, char** argv)
     IdentifiedCard card;
     std::string error;
     if (!OpenSession(session, prompts, error) || !IdentifyCard(session, prompts, card, error))
-        return fileError(kUsage, "KP7", error);
+        return sessionError(kUsage, session, error);
     return log ? uploadLog(session, card, args, prompts) : uploadStats(session, card, args, prompts);
 }
 

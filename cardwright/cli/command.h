@@ -3,7 +3,7 @@
 //   static const cw::cli::Registration reg{{"log-csv", "decode a raw record file into CSV", runLogCsv}};
 //
 // run() receives argv with argv[0] the command name. Exit status: 0 success, 1 bad input or failed action,
-// 2 bad usage (other codes where a command documents them).
+// 2 bad usage, 3 no programmer or no card (commands whose Usage sets `programmer`).
 #pragma once
 
 #include <vector>

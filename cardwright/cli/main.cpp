@@ -1,6 +1,7 @@
 // cardwright-cli: every card action and export from a shell.
 // Subcommands live in their own files and register themselves with the command table.
 #include "cli/command.h"
+#include "cli/global_options.h"
 #include "cli/monitor_option.h"
 
 #include <algorithm>
@@ -19,7 +20,11 @@ void printUsage(std::FILE* out)
               [](const cw::cli::Command& a, const cw::cli::Command& b) { return std::strcmp(a.name, b.name) < 0; });
     for (const cw::cli::Command& c : sorted)
         std::fprintf(out, "  %-14s %s\n", c.name, c.summary);
-    std::fprintf(out, "\n'cardwright-cli <command> --help' describes one command.\n");
+    std::fprintf(out, "\noptions of every command:\n"
+                      "  --quiet          no progress, notes or summaries; warnings and errors only\n"
+                      "  --monitor FILE   append the link's packet monitor log to FILE\n"
+                      "  --version        (in place of a command) the version of this program\n"
+                      "\n'cardwright-cli <command> --help' describes one command.\n");
 }
 
 } // namespace
@@ -27,6 +32,8 @@ void printUsage(std::FILE* out)
 int main(int argc, char** argv)
 {
     if (const int status = cw::cli::takeMonitorOption(argc, argv); status >= 0)
+        return status;
+    if (const int status = cw::cli::takeGlobalOptions(argc, argv); status >= 0)
         return status;
     if (argc < 2) {
         printUsage(stderr);

@@ -15,6 +15,7 @@ bool OpenSession(ProgrammerSession& session, Prompts& prompts, std::string& erro
     }
     session.dataFolder = folder.path;
     session.port = port != 0 ? port : programmerPort(systemSerialPorts());
+    session.missing = true;
     if (session.port == 0) {
         error = "no KP7 programmer port found";
         return false;
@@ -29,7 +30,14 @@ bool OpenSession(ProgrammerSession& session, Prompts& prompts, std::string& erro
         error = "no card in the programmer";
         return false;
     }
+    session.missing = false;
     return true;
+}
+
+int sessionError(const Usage& usage, const ProgrammerSession& session, const std::string& error)
+{
+    fileError(usage, "KP7", error);
+    return session.missing ? kExitNoProgrammer : kExitFailed;
 }
 
 bool IdentifyCard(ProgrammerSession& session, Prompts& prompts, IdentifiedCard& card, std::string& error)

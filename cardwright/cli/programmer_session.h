@@ -2,6 +2,7 @@
 // programmer checked and the card in it identified.
 #pragma once
 
+#include "cli/cli_util.h"
 #include "reports/card_log_header.h"
 #include "reports/log_record.h"
 #include "station/link_binding.h"
@@ -19,11 +20,16 @@ struct ProgrammerSession {
     int port = 0;
     SlotFlags cardSlots;
     std::filesystem::path dataFolder;
+    bool missing = false; // OpenSession failed for want of a programmer or a card
 };
 
 // Finds and checks the programmer (on COM<port> when port is not 0) and names the data folder; false with
 // the reason in error.
 bool OpenSession(ProgrammerSession& session, Prompts& prompts, std::string& error, int port = 0);
+
+// Reports a failed OpenSession or IdentifyCard as "KP7: <error>"; returns kExitNoProgrammer when the
+// programmer or the card is missing, else kExitFailed.
+int sessionError(const Usage& usage, const ProgrammerSession& session, const std::string& error);
 
 // The card in the programmer as identification reads it.
 struct IdentifiedCard {

@@ -58,4 +58,16 @@ void printReportRows(std::FILE* out, const std::vector<ReportRow>& rows)
     }
 }
 
+void writeReportRows(JsonWriter& json, const std::vector<ReportRow>& rows)
+{
+    json.beginArray();
+    for (const ReportRow& row : rows) {
+        if (row.key.empty())
+            continue;
+        json.beginObject().key("key").value(row.key).key("text").value(row.text);
+        json.key("value").value(row.value).key("header").value(row.bold).endObject();
+    }
+    json.endArray();
+}
+
 } // namespace cw::cli

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cli/cli_util.h"
+#include "cli/json_writer.h"
 #include "reports/log_record.h"
 #include "reports/report_row.h"
 #include "reports/stats_record.h"
@@ -25,5 +26,8 @@ bool loadStatsRecordSet(const Usage& usage, const std::string& path, StatsRecord
 
 // One row a line, the values aligned in a second column; an empty row prints an empty line.
 void printReportRows(std::FILE* out, const std::vector<ReportRow>& rows);
+
+// The same rows as a JSON array of {"key", "text", "value", "header"}; spacer rows are left out.
+void writeReportRows(JsonWriter& json, const std::vector<ReportRow>& rows);
 
 } // namespace cw::cli

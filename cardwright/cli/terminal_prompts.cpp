@@ -1,18 +1,13 @@
 #include "cli/terminal_prompts.h"
 
+#include "cli/terminal_progress.h"
+
 #include <cstdio>
 #include <iostream>
 #include <mutex>
 
 namespace cw::cli {
 namespace {
-
-// Messages can come from the programmer thread of a command as well as from its main thread.
-std::mutex& terminalLock()
-{
-    static std::mutex lock;
-    return lock;
-}
 
 bool isQuestion(Buttons buttons)
 {
@@ -34,9 +29,14 @@ Answer readAnswer(Buttons buttons)
 
 } // namespace
 
-Answer TerminalPrompts::message(const std::string& text, const std::string& title, Icon, Buttons buttons)
+Answer TerminalPrompts::message(const std::string& text, const std::string& title, Icon icon, Buttons buttons)
 {
+    // Messages can come from the programmer thread of a command as well as from its main thread.
     std::lock_guard<std::mutex> hold(terminalLock());
+    const bool problem = icon == Icon::Warning || icon == Icon::Error;
+    if (quiet() && !problem && (!isQuestion(buttons) || answerYes_))
+        return isQuestion(buttons) ? Answer::Yes : Answer::Ok;
+    endProgressLine();
     std::fprintf(stderr, "%s: %s", title.c_str(), text.c_str());
     if (!isQuestion(buttons)) {
         std::fprintf(stderr, "\n");

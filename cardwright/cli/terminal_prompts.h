@@ -1,6 +1,7 @@
 // Prompts on the terminal: messages go to standard error as "<title>: <text>"; a question reads its
 // answer from standard input (y answers Yes, c Cancel, anything else No), unless the command was told
-// to answer Yes beforehand. File dialogs are not offered: commands take their paths as arguments.
+// to answer Yes beforehand. With --quiet only warnings, errors and questions that need an answer show.
+// File dialogs are not offered: commands take their paths as arguments.
 #pragma once
 
 #include "station/prompts.h"

@@ -364,7 +364,7 @@ int runCardUpdate(const Usage& usage, const UpdateArgs& args, Prompts& prompts, 
     auto session = std::make_unique<ProgrammerSession>();
     std::string error;
     if (!OpenSession(*session, prompts, error, port))
-        return fileError(usage, "KP7", error);
+        return sessionError(usage, *session, error);
     const std::optional<std::filesystem::path> image =
         build(session->dataFolder / kCardFileName, session->cardSlots.otherSlotCard != 0);
     if (!image)

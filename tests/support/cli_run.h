@@ -2,12 +2,11 @@
 // under the test's temporary folder, standard input from a file, standard output and error captured.
 #pragma once
 
+#include "support/shell_run.h"
 #include "upload/temp_folder.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 
 namespace cw::test {
 
@@ -26,13 +25,8 @@ inline CliRun RunCli(const TempFolder& dir, const std::string& arguments, const 
                                 dir.path().string() + "' '" + std::getenv("CW_BIN_DIR") + "/cardwright-cli' " +
                                 arguments + " <'" + (dir / "stdin").string() + "' 2>'" + (dir / "stderr").string() +
                                 "'";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
     CliRun run{-1, {}, {}};
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        run.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.status = RunShell(command, run.out);
     const std::vector<uint8_t> err = ReadFile(dir / "stderr");
     run.err.assign(err.begin(), err.end());
     return run;

@@ -2,6 +2,7 @@
 // KP7 logger would leave it, for kp7sim to serve from a slot, or a dataset or bezel file to compose
 // update cards from.
 #include "card_maker.h"
+#include "cardwright_version.h"
 #include "update_file.h"
 #include "update_codes.h"
 
@@ -20,6 +21,7 @@ namespace {
 
 const char* const kUsage =
     "usage: cardmaker <kind> --out FILE [options]\n"
+    "       cardmaker --version\n"
     "\n"
     "kinds:\n"
     "  log      audit-log card filled by several validators\n"
@@ -341,6 +343,10 @@ int MakeUpdateCodes(const std::string& folder, Options& options)
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("cardmaker %s\n", CARDWRIGHT_VERSION_TEXT);
+        return 0;
+    }
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(kUsage, stdout);
         return 0;

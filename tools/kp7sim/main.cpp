@@ -1,5 +1,6 @@
 // kp7sim: a simulated KP7 card programmer on a pseudo-terminal.
 #include "download_target.h"
+#include "cardwright_version.h"
 #include "kp7sim.h"
 
 #include <csignal>
@@ -35,7 +36,8 @@ void PrintHelp()
         "  --slot-a FILE    card in slot A, kept in FILE\n"
         "  --slot-b FILE    card in the other slot, kept in FILE\n"
         "  --firmware N     firmware version times 100 (default 103)\n"
-        "  --help           this text\n\n"
+        "  --help           this text\n"
+        "  --version        the version of this program\n\n"
         "Cards: FILE holds the card memory from card offset 0; memory past the end of the file reads as\n"
         "0xFF (erased), writes go to the file, so an empty file is a blank card and a card survives a\n"
         "restart. A missing file is no card. Memory windows: slot A at 0x01300000, the other slot at\n"
@@ -50,6 +52,10 @@ std::optional<Options> Parse(int argc, char** argv)
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
+        if (name == "--version") {
+            std::printf("kp7sim %s\n", CARDWRIGHT_VERSION_TEXT);
+            std::exit(0);
+        }
         if (name == "--help" || name == "-h") {
             PrintHelp();
             std::exit(0);

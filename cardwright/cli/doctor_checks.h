@@ -1,0 +1,58 @@
+// The checks of cardwright-cli doctor: what keeps a new Linux user from reaching the KP7 or from
+// making cards, each with how to fix it. Every path, variable and the user's identity come in through
+// DoctorSetup, so the checks run the same on a made-up system tree.
+#pragma once
+
+#include "station/crc_table.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace cw::cli {
+
+struct UserIdentity {
+    uid_t uid = 0;
+    std::vector<gid_t> sessionGroups;    // the groups this process runs with, the primary one included
+    std::vector<gid_t> configuredGroups; // the groups the group database gives the user (after a new login)
+};
+
+struct DoctorSetup {
+    std::optional<std::string> portMapVariable;     // VLPLINK_PORTS
+    std::optional<std::string> updateCodesVariable; // CARDWRIGHT_UPDATE_CODES
+    std::filesystem::path executableFolder;
+    std::filesystem::path dataBase; // the folder that holds CardwrightData; empty when none can be named
+    std::filesystem::path sysClassTty = "/sys/class/tty";
+    std::filesystem::path devDir = "/dev";
+    std::filesystem::path proc = "/proc";
+    UserIdentity user;
+    std::function<std::string(gid_t)> groupName; // "" when the group has no name
+};
+
+// The setup of this process: its environment, executable, user and the real /sys, /dev and /proc.
+DoctorSetup systemDoctorSetup();
+
+enum class FindingLevel { Ok, Note, Problem };
+
+struct Finding {
+    const char* check; // "portMap", "programmer", "deviceAccess", "modemManager", "crcTable",
+                       // "updateCodes", "dataFolder"
+    FindingLevel level;
+    std::string text;
+    std::string fix; // empty when there is nothing to do
+};
+
+std::vector<Finding> runDoctor(const DoctorSetup& setup);
+
+// Whether the user may read and write a file of this owner, group and mode.
+bool canReadWrite(uid_t owner, gid_t group, mode_t mode, const UserIdentity& user);
+
+// The first entry of a CRC table that is not the XOR of the entries of its bits (a CRC table is linear),
+// or nothing when the table is consistent.
+std::optional<int> crcTableInconsistency(const CrcTable& table);
+
+} // namespace cw::cli

@@ -1,0 +1,159 @@
+#include "cli/json_writer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace cw::cli {
+
+std::string jsonString(std::string_view text)
+{
+    std::string out = "\"";
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20 || c >= 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += ch;
+        }
+    }
+    return out + "\"";
+}
+
+void JsonWriter::beforeValue()
+{
+    if (afterKey_) {
+        afterKey_ = false;
+        return;
+    }
+    if (!first_.empty()) {
+        if (!first_.back())
+            out_ += ',';
+        first_.back() = false;
+    }
+}
+
+JsonWriter& JsonWriter::beginObject()
+{
+    beforeValue();
+    out_ += '{';
+    first_.push_back(true);
+    return *this;
+}
+
+JsonWriter& JsonWriter::endObject()
+{
+    out_ += '}';
+    first_.pop_back();
+    return *this;
+}
+
+JsonWriter& JsonWriter::beginArray()
+{
+    beforeValue();
+    out_ += '[';
+    first_.push_back(true);
+    return *this;
+}
+
+JsonWriter& JsonWriter::endArray()
+{
+    out_ += ']';
+    first_.pop_back();
+    return *this;
+}
+
+JsonWriter& JsonWriter::key(std::string_view name)
+{
+    beforeValue();
+    out_ += jsonString(name);
+    out_ += ':';
+    afterKey_ = true;
+    return *this;
+}
+
+JsonWriter& JsonWriter::value(std::string_view text)
+{
+    beforeValue();
+    out_ += jsonString(text);
+    return *this;
+}
+
+JsonWriter& JsonWriter::value(bool flag)
+{
+    beforeValue();
+    out_ += flag ? "true" : "false";
+    return *this;
+}
+
+JsonWriter& JsonWriter::value(long long number)
+{
+    beforeValue();
+    out_ += std::to_string(number);
+    return *this;
+}
+
+JsonWriter& JsonWriter::value(unsigned long long number)
+{
+    beforeValue();
+    out_ += std::to_string(number);
+    return *this;
+}
+
+// Built from whole units so that no locale can turn the point into a comma.
+JsonWriter& JsonWriter::decimal(double number, int decimals)
+{
+    if (!std::isfinite(number))
+        return null();
+    beforeValue();
+    long long scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    const long long scaled = std::llround(std::fabs(number) * static_cast<double>(scale));
+    std::string digits = std::to_string(scaled % scale + scale).substr(1);
+    if (number < 0 && scaled != 0)
+        out_ += '-';
+    out_ += std::to_string(scaled / scale);
+    if (decimals > 0)
+        out_ += "." + digits;
+    return *this;
+}
+
+JsonWriter& JsonWriter::null()
+{
+    beforeValue();
+    out_ += "null";
+    return *this;
+}
+
+JsonWriter& JsonWriter::value(const std::optional<std::string>& text)
+{
+    return text ? value(*text) : null();
+}
+
+void printJson(const JsonWriter& json)
+{
+    std::printf("%s\n", json.text().c_str());
+}
+
+bool takeJsonFlag(int& argc, char** argv)
+{
+    bool found = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--json") == 0)
+            found = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return found;
+}
+
+} // namespace cw::cli

@@ -1,0 +1,60 @@
+// The JSON documents of cardwright-cli's --json option: one document on standard output, written
+// compactly, keys in the order given. Strings are single-byte text; bytes outside printable ASCII are
+// written as \u00XX escapes, so the document is plain ASCII whatever a card holds.
+//
+//   JsonWriter json;
+//   json.beginObject().key("records").value(40).key("types").beginArray().value("X").endArray().endObject();
+//   printJson(json);
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cw::cli {
+
+class JsonWriter {
+public:
+    JsonWriter& beginObject();
+    JsonWriter& endObject();
+    JsonWriter& beginArray();
+    JsonWriter& endArray();
+    JsonWriter& key(std::string_view name);
+
+    JsonWriter& value(std::string_view text);
+    JsonWriter& value(const char* text) { return value(std::string_view(text)); }
+    JsonWriter& value(const std::string& text) { return value(std::string_view(text)); }
+    JsonWriter& value(bool flag);
+    JsonWriter& value(int number) { return value(static_cast<long long>(number)); }
+    JsonWriter& value(unsigned number) { return value(static_cast<unsigned long long>(number)); }
+    JsonWriter& value(long number) { return value(static_cast<long long>(number)); }
+    JsonWriter& value(unsigned long number) { return value(static_cast<unsigned long long>(number)); }
+    JsonWriter& value(long long number);
+    JsonWriter& value(unsigned long long number);
+    // A number with a fixed count of decimals, written with a point whatever the locale.
+    JsonWriter& decimal(double number, int decimals);
+    JsonWriter& null();
+    // A string, or null when there is none.
+    JsonWriter& value(const std::optional<std::string>& text);
+
+    const std::string& text() const { return out_; }
+
+private:
+    void beforeValue();
+
+    std::string out_;
+    std::vector<bool> first_; // one entry per open object or array: nothing written in it yet
+    bool afterKey_ = false;
+};
+
+// The JSON string literal of text, quotes included.
+std::string jsonString(std::string_view text);
+
+// Writes the document and a line end on standard output.
+void printJson(const JsonWriter& json);
+
+// Removes every "--json" from argv (argc shrinks); true when there was one.
+bool takeJsonFlag(int& argc, char** argv);
+
+} // namespace cw::cli

@@ -1,0 +1,20 @@
+# cardwright-cli's shared parts (progress, JSON writer, doctor checks), its output against the simulated
+# KP7 and its bash completion.
+set(CLI_DIR ${CMAKE_SOURCE_DIR}/cardwright/cli)
+cw_add_test(cli_parts
+  SOURCES cli/terminal_progress_test.cpp cli/json_writer_test.cpp cli/doctor_test.cpp
+          ${CLI_DIR}/terminal_progress.cpp ${CLI_DIR}/json_writer.cpp ${CLI_DIR}/doctor_checks.cpp
+  LIBS cwcore)
+
+cw_add_test(cli_completion SOURCES cli/completion_test.cpp LIBS cwcore)
+add_dependencies(cli_completion cardwright-cli)
+
+# The JSON documents are read back with Qt's parser, which is independent of the writer.
+if(TARGET cwui)
+  find_package(Qt6 REQUIRED COMPONENTS Core)
+  cw_add_test(cli_output TIMEOUT 180
+    SOURCES cli/output_test.cpp upload/sim_card.cpp
+    LIBS cwcore kp7sim_core cardmaker_core Qt6::Core)
+  target_compile_definitions(cli_output PRIVATE CW_PROJECT_VERSION="${PROJECT_VERSION}")
+  add_dependencies(cli_output cardwright-cli kp7sim cardmaker cardwright vlplink cardseal)
+endif()
