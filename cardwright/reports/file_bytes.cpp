@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -31,6 +32,27 @@ int createTemporaryBeside(const std::filesystem::path& path, std::filesystem::pa
             return fd;
     }
     return -1;
+}
+
+// Temporaries of path left by a writer that died before its rename (their process is gone) are removed;
+// those of a living process, this one included, are left to their writer.
+void removeStaleTemporaries(const std::filesystem::path& path)
+{
+    const std::string prefix = path.filename().string() + ".tmp";
+    std::error_code ec;
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::size_t dash = name.find('-', prefix.size());
+        const std::string digits = name.substr(prefix.size(), dash == std::string::npos ? 0 : dash - prefix.size());
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        if (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
+            ::unlink(entry.path().c_str());
+    }
 }
 
 bool writeAll(int fd, std::span<const std::uint8_t> bytes)
@@ -73,12 +95,17 @@ std::error_code replaceFileBytes(const std::filesystem::path& path, std::span<co
     errno = 0;
     const bool written = writeAll(fd, bytes);
     std::error_code error = written ? std::error_code() : lastError();
+    // On the disk before the name moves, so a crash of the machine leaves the old file or the new one.
+    if (!error && ::fsync(fd) != 0)
+        error = lastError();
     if (::close(fd) != 0 && !error)
         error = lastError();
     if (!error && ::rename(temporary.c_str(), path.c_str()) != 0)
         error = lastError();
     if (error)
         ::unlink(temporary.c_str());
+    else
+        removeStaleTemporaries(path);
     return error;
 }
 
