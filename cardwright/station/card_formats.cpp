@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 
 namespace cw {
@@ -36,19 +35,13 @@ std::optional<Bytes> ReadPayload(const std::filesystem::path& path, std::string&
     return bytes;
 }
 
-// The image file is opened without truncation: bytes beyond the image may remain from an earlier,
-// longer image, and the block count in the header keeps them from ever being sent.
+// The image file is replaced whole (temporary file, then rename): a build that fails or is cut short
+// leaves the earlier image as it was, never a mixture of the two.
 BuildResult WriteImageFile(const std::filesystem::path& path, const Bytes& image)
 {
-    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
-    if (!out.is_open())
-        out.open(path, std::ios::binary | std::ios::out);
-    if (!out.is_open())
-        return Failed("cannot write " + path.string());
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    out.close();
-    if (out.fail())
-        return Failed("cannot write " + path.string());
+    std::string error;
+    if (!replaceFileBytes(path, image, error))
+        return Failed("cannot write " + path.string() + ": " + error);
     return Done();
 }
 
