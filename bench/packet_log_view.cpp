@@ -59,6 +59,27 @@ struct WindowRun {
     double worstLateness = 0;
 };
 
+// The worst lateness of the same timer over as long a time with nothing else to do: what the machine's
+// load alone costs.
+double idleLateness(int milliseconds)
+{
+    double worst = 0;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        worst = std::max(worst, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6 - 10.0);
+        sinceTick.restart();
+    });
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    sinceTick.start();
+    ticker.start();
+    loop.exec();
+    return worst;
+}
+
 // Opens the window and runs the event loop until the window has shown the whole text, with a 10 ms
 // timer on the same thread noting how late each of its ticks came.
 WindowRun openWindow(const Bytes& data, int displayType, cw::Prompts& prompts)
@@ -95,6 +116,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     cw::ScriptedPrompts prompts;
+    // Fonts, style and the first window of the run are set up once, as the main window does in the program.
+    openWindow(Bytes(1024, 0x7F), 1, prompts);
 
     const struct {
         const char* name;
@@ -124,7 +147,9 @@ int main(int argc, char** argv)
         std::printf("  reference, memchr + hex pass over the same bytes: %.1f ms\n", reference);
         std::printf("  ratio decoder / reference: %.2f, window / reference: %.2f\n", decoder / reference,
                     best.milliseconds / reference);
-        std::printf("  worst lateness of a 10 ms timer on the window thread: %.1f ms (goal < 50 ms)\n", worstLateness);
+        std::printf("  worst lateness of a 10 ms timer on the window thread: %.1f ms (goal < 50 ms); the same timer\n"
+                    "  with the thread idle for as long: %.1f ms\n",
+                    worstLateness, idleLateness(static_cast<int>(best.milliseconds)));
     }
     return 0;
 }

@@ -23,6 +23,9 @@ namespace {
 constexpr std::size_t kDecodeStep = 32768;
 // Characters of an already decoded text per piece (a change of the line filter).
 constexpr std::size_t kTextStep = 65536;
+// Characters of text per recorded byte that the view makes room for at once: more than any of the
+// modes gives for real traffic (VLP about 6, MDB about 10).
+constexpr std::size_t kTextPerByte = 12;
 // A line is shown in rows of about this many characters: 32 bytes' hex forms.
 constexpr std::size_t kRowLimit = 96;
 
@@ -159,7 +162,9 @@ void frmPacketLog::startDecode()
     status_->setText(QStringLiteral("Reading the log as ") + modeName(mode_) + QStringLiteral("..."));
     setBusy(true);
     log_->clear();
-    feed_->start([data = data_, decoded = decoded_, mode = mode_](const TextFeed::Hand& hand) {
+    log_->reserve(data_->size() * kTextPerByte);
+    feed_->start([data = data_, decoded = decoded_, lineCount = lineCount_, mode = mode_](const TextFeed::Hand& hand) {
+        decoded->reserve(data->size() * kTextPerByte);
         PacketLogDecoder decoder(std::span<const std::uint8_t>(*data), mode);
         PacketLogRows rows(kRowLimit);
         bool more = true;
@@ -172,6 +177,7 @@ void frmPacketLog::startDecode()
             if (!hand(std::move(piece), static_cast<std::int64_t>(done)))
                 return;
         }
+        *lineCount = static_cast<std::size_t>(std::count(decoded->begin(), decoded->end(), '\n'));
     });
 }
 
@@ -187,13 +193,13 @@ void frmPacketLog::startFilter()
     status_->setText(filter_->currentText() + QStringLiteral("..."));
     setBusy(true);
     log_->clear();
-    feed_->start([decoded = decoded_, shown = shown_, which = lines_](const TextFeed::Hand& hand) {
-        if (!shown) {
-            feedText(*decoded, hand);
-            return;
-        }
-        *shown = packetLogLines(*decoded, which);
-        feedText(*shown, hand);
+    log_->reserve(decoded_->size());
+    feed_->start([decoded = decoded_, shown = shown_, lineCount = lineCount_, which = lines_](const TextFeed::Hand& hand) {
+        if (shown)
+            *shown = packetLogLines(*decoded, which);
+        const std::string& text = shown ? *shown : *decoded;
+        if (feedText(text, hand))
+            *lineCount = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     });
 }
 
@@ -215,9 +221,7 @@ void frmPacketLog::onProgress(std::int64_t done)
 void frmPacketLog::onLoaded()
 {
     decodedComplete_ = true;
-    const std::string& text = shown_ ? *shown_ : *decoded_;
-    const auto lineCount = std::count(text.begin(), text.end(), '\n');
-    status_->setText(modeName(mode_) + QStringLiteral(": %1 bytes, %2 lines").arg(data_->size()).arg(lineCount));
+    status_->setText(modeName(mode_) + QStringLiteral(": %1 bytes, %2 lines").arg(data_->size()).arg(*lineCount_));
     setBusy(false);
     emit loaded();
 }

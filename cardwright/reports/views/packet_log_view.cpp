@@ -47,6 +47,13 @@ void PacketLogView::clear()
     viewport()->update();
 }
 
+// Rows of the packet log are some tens of characters long.
+void PacketLogView::reserve(std::size_t characters)
+{
+    text_.reserve(characters);
+    starts_.reserve(characters / 32);
+}
+
 void PacketLogView::append(std::string_view rows)
 {
     if (rows.empty())

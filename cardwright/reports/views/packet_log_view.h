@@ -19,6 +19,8 @@ public:
     explicit PacketLogView(QWidget* parent = nullptr);
 
     void clear();
+    // Makes room for this many characters up front, so that the text is not moved while it grows.
+    void reserve(std::size_t characters);
     // Appends rows ending in LF; a last row without LF goes on with the next append.
     void append(std::string_view rows);
 

@@ -4,7 +4,6 @@
 #include <QTimer>
 
 namespace cw {
-
 TextFeed::TextFeed(Take take, QObject* parent) : QObject(parent), take_(std::move(take)), timer_(new QTimer(this))
 {
     timer_->setSingleShot(true);
