@@ -113,8 +113,8 @@ void frmPacketLog::buildWindow()
 
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("prgDecode"));
-    ui::placeTwips(progress_, 120, 7965, 3000, 300);
-    status_ = addLabel(this, "lblStatus", QString(), 3240, 7965, 5400, 300);
+    status_ = addLabel(this, "lblStatus", QString(), 120, 7965, 5160, 300);
+    ui::placeTwips(progress_, 5400, 7965, 3120, 300);
     save_ = ui::addButton(this, "bttnSaveText", QStringLiteral("&Save as text"), 8760, 7920, 1800, 372);
     connect(save_, &QPushButton::clicked, this, &frmPacketLog::saveText);
     connect(ui::addButton(this, "bttnExit", QStringLiteral("E&xit"), 10680, 7920, 1800, 372),

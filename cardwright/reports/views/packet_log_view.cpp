@@ -181,7 +181,9 @@ void PacketLogView::updateScrollBars()
 void PacketLogView::ensureVisible(int row, std::size_t column, std::size_t length)
 {
     QScrollBar* rows = verticalScrollBar();
-    if (row < rows->value())
+    if (length > 0 && (row < rows->value() || row >= rows->value() + visibleRows()))
+        rows->setValue(row - visibleRows() / 2); // a found row comes to the middle
+    else if (row < rows->value())
         rows->setValue(row);
     else if (row >= rows->value() + visibleRows())
         rows->setValue(row - visibleRows() + 1);
@@ -213,14 +215,19 @@ void PacketLogView::paintEvent(QPaintEvent*)
         if (selected)
             painter.fillRect(0, y, viewport()->width(), lineHeight, colours.highlight());
         const std::string_view text = rowText(row);
-        const std::size_t rowStart = starts_[static_cast<std::size_t>(row)];
-        if (matchAt_ != std::string::npos && matchAt_ >= rowStart && matchAt_ <= rowStart + text.size()) {
-            const int column = static_cast<int>(matchAt_ - rowStart);
-            painter.fillRect(x + column * charWidth, y, static_cast<int>(matchLength_) * charWidth, lineHeight,
-                             QColor(255, 214, 0));
-        }
         painter.setPen(selected ? colours.highlightedText().color() : colours.text().color());
         painter.drawText(x, y + metrics.ascent(), QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+        // The found text: dark on yellow, over the row's own colours.
+        const std::size_t rowStart = starts_[static_cast<std::size_t>(row)];
+        if (matchAt_ != std::string::npos && matchAt_ >= rowStart && matchAt_ < rowStart + text.size()) {
+            const std::size_t column = matchAt_ - rowStart;
+            const std::string_view found = text.substr(column, matchLength_);
+            const int left = x + static_cast<int>(column) * charWidth;
+            painter.fillRect(left, y, static_cast<int>(found.size()) * charWidth, lineHeight, QColor(255, 214, 0));
+            painter.setPen(Qt::black);
+            painter.drawText(left, y + metrics.ascent(),
+                             QString::fromLatin1(found.data(), static_cast<qsizetype>(found.size())));
+        }
     }
 }
 
