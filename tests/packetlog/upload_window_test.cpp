@@ -3,9 +3,7 @@
 #include "card_maker.h"
 #include "reports/packet_log_decode.h"
 #include "reports/views/frm_packet_log.h"
-#include "station/paths.h"
-#include "station/views/frm_card_options.h"
-#include "upload/sim_card.h"
+#include "upload/sim_window.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -19,39 +17,7 @@ namespace {
 
 using kp7sim::Slot;
 
-class PacketLogUpload : public SimCard {
-protected:
-    void SetUp() override
-    {
-        SimCard::SetUp();
-        std::filesystem::create_directory(dir / "program");
-        std::filesystem::copy_file(sourceDir() / "cardwright/data/tables.crc", dir / "program/tables.crc");
-        station.StartUp(dir / "appdata", dir / "program");
-        window = std::make_unique<frmCardOptions>(station, worker, prompts, systemSerialPorts);
-    }
-    void TearDown() override
-    {
-        window->ShutDown();
-        window.reset();
-        SimCard::TearDown();
-    }
-    void Tick()
-    {
-        QSignalSpy mirrored(window.get(), &frmCardOptions::mirrored);
-        ASSERT_TRUE(window->PollProgrammer());
-        ASSERT_TRUE(mirrored.wait(5000));
-    }
-    void Click(const char* name)
-    {
-        auto* button = window->findChild<QAbstractButton*>(QString::fromLatin1(name));
-        ASSERT_NE(button, nullptr) << name;
-        button->click();
-    }
-
-    Station station;
-    ProgrammerWorker worker{vlp, prompts};
-    std::unique_ptr<frmCardOptions> window;
-};
+class PacketLogUpload : public SimWindow {};
 
 TEST_F(PacketLogUpload, OpensTheViewerInTheChosenDisplayType)
 {

@@ -5,7 +5,7 @@
 #include "station/paths.h"
 #include "station/qt_app.h"
 #include "station/views/frm_card_options.h"
-#include "upload/sim_card.h"
+#include "upload/sim_window.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -21,36 +21,14 @@ namespace {
 
 using kp7sim::Slot;
 
-class UploadWindow : public SimCard {
+class UploadWindow : public SimWindow {
 protected:
     void SetUp() override
     {
-        SimCard::SetUp();
         qtApp();
-        std::filesystem::create_directory(dir / "program");
-        std::filesystem::copy_file(sourceDir() / "cardwright/data/tables.crc", dir / "program/tables.crc");
-        station.StartUp(dir / "appdata", dir / "program");
-        window = std::make_unique<frmCardOptions>(station, worker, prompts, systemSerialPorts);
-    }
-    void TearDown() override
-    {
-        window->ShutDown();
-        window.reset();
-        SimCard::TearDown();
+        SimWindow::SetUp();
     }
 
-    void Tick()
-    {
-        QSignalSpy mirrored(window.get(), &frmCardOptions::mirrored);
-        ASSERT_TRUE(window->PollProgrammer());
-        ASSERT_TRUE(mirrored.wait(5000));
-    }
-    void Click(const char* name)
-    {
-        auto* button = window->findChild<QAbstractButton*>(QString::fromLatin1(name));
-        ASSERT_NE(button, nullptr) << name;
-        button->click();
-    }
     // Clicks an action button and waits until its card action has ended.
     void RunAction(const char* name)
     {
@@ -66,9 +44,6 @@ protected:
     int CurrentPage() { return window->findChild<QTabWidget*>(QStringLiteral("SSTab1"))->currentIndex(); }
 
     Bytes card;
-    Station station;
-    ProgrammerWorker worker{vlp, prompts};
-    std::unique_ptr<frmCardOptions> window;
 };
 
 TEST_F(UploadWindow, FormattedLogCardIsIdentifiedWithNoRecords)
