@@ -1,9 +1,9 @@
-// The main window (offscreen, not shown) on the simulated KP7, with the program folder holding the CRC
-// table: clicks, polling ticks and card actions as a user drives them.
+// The main window on a simulated KP7 (offscreen): the station started with the program's CRC table,
+// polling ticks run by hand, buttons clicked by name, card actions waited for. The test program
+// provides the QApplication (qtApp() or a main of its own).
 #pragma once
 
 #include "station/paths.h"
-#include "station/qt_app.h"
 #include "station/views/frm_card_options.h"
 #include "upload/sim_card.h"
 
@@ -23,7 +23,6 @@ protected:
     void SetUp() override
     {
         SimCard::SetUp();
-        qtApp();
         std::filesystem::create_directories(dir / "program");
         std::filesystem::copy_file(sourceDir() / "cardwright/data/tables.crc", dir / "program/tables.crc");
         station.StartUp(dir / "appdata", dir / "program");

@@ -3,6 +3,7 @@
 #include "station/card_image.h"
 #include "update_codes.h"
 #include "update_file.h"
+#include "station/qt_app.h"
 #include "support/sim_window.h"
 
 #include <QAbstractButton>
@@ -22,6 +23,7 @@ protected:
         for (const std::string& name : cardmaker::UpdateCodeNames())
             WriteFile(dir / "program" / name, cardmaker::MakeUpdateCode(name));
         WriteFile(dir / "eur.bv1", cardmaker::MakeDatasetFile({}));
+        qtApp();
         SimWindow::SetUp();
     }
 

@@ -97,15 +97,12 @@ TEST(LogImage, BuilderWritesTheCardAuditFileByteExact)
     EXPECT_EQ(Bytes(file.begin() + 128 + 32, file.begin() + 128 + 36), (Bytes{0x80, 0x51, 0x01, 0x00}));
 }
 
-TEST(LogImage, LongerOldFileKeepsItsTailBeyondTheImage)
+TEST(LogImage, ALongerOldFileIsReplacedWhole)
 {
     TempFolder folder;
     test::WriteFile(folder / "CardAuditFile.crd", Bytes(9000, 0xAB));
     ASSERT_TRUE(BuildLogImage({folder.path(), false, 0}, true, false));
-    const Bytes file = ReadFile(folder / "CardAuditFile.crd");
-    ASSERT_EQ(file.size(), 9000u);
-    EXPECT_EQ(Bytes(file.begin(), file.begin() + 128 + 8192), LogImage(CardClass::AuditLog, false, 0));
-    EXPECT_EQ(file.back(), 0xAB);
+    EXPECT_EQ(ReadFile(folder / "CardAuditFile.crd"), LogImage(CardClass::AuditLog, false, 0));
 }
 
 TEST(InitialisationImage, PayloadRoundsUpToWholeKilobyteQuarters)

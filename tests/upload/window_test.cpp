@@ -23,6 +23,12 @@ using kp7sim::Slot;
 
 class UploadWindow : public SimWindow {
 protected:
+    void SetUp() override
+    {
+        qtApp();
+        SimWindow::SetUp();
+    }
+
     Bytes card;
 };
 

@@ -2,10 +2,10 @@
 // programmer worker and hand their fresh sets back to the user-interface thread, which puts them in
 // place of the program-wide ones and opens the window that shows them.
 #include "reports/views/frm_log_results.h"
+#include "reports/views/frm_packet_log.h"
 #include "reports/views/frm_select_serial.h"
 #include "station/log_import.h"
 #include "station/record_upload.h"
-#include "station/titles.h"
 #include "station/views/card_actions.h"
 #include "station/views/frm_card_options.h"
 #include "station/views/widget_progress.h"
@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace cw {
@@ -65,12 +66,15 @@ void openLogResults(frmCardOptions& window, const std::filesystem::path& rawSour
     results->show();
 }
 
-// The packet log window is not part of the program yet: the uploaded traffic stays in logRawRecords
-// and in the record file, and the user is told where.
-void openPacketLog(frmCardOptions& window, const std::filesystem::path& recordFile)
+// The window reads the uploaded records up to the fill position, in the display type of this upload.
+void openPacketLog(frmCardOptions& window)
 {
-    window.prompts().message("The packet log records were uploaded and saved in " + recordFile.string() + ".",
-                             productTitle, Icon::Information);
+    const RawRecordBuffer& raw = window.station().logRawRecords;
+    const auto end = raw.bytes.begin() + static_cast<std::ptrdiff_t>(std::min(raw.fill, raw.bytes.size()));
+    auto* log = new frmPacketLog(std::vector<std::uint8_t>(raw.bytes.begin(), end),
+                                 window.station().wizard.state.DisplayType, window.prompts(), &window);
+    log->setAttribute(Qt::WA_DeleteOnClose);
+    log->show();
 }
 
 void finishLogUpload(frmCardOptions& window, LogUpload& upload)
@@ -82,13 +86,12 @@ void finishLogUpload(frmCardOptions& window, LogUpload& upload)
     station.cardLogHeader = upload.card.header;
     station.wizard.state.cardHeader = upload.card.cardHeader;
     station.logRawRecords = std::move(upload.raw);
-    const std::filesystem::path recordFile = station.dataFolder / kRecordFileName;
     if (station.cardLogHeader.isPacketLog) {
-        openPacketLog(window, recordFile);
+        openPacketLog(window);
         return;
     }
     station.logRecordSet = std::move(upload.set);
-    openLogResults(window, recordFile);
+    openLogResults(window, station.dataFolder / kRecordFileName);
 }
 
 void UploadLogRecords(frmCardOptions& window)
