@@ -17,7 +17,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLegendMarker>
-#include <QLineSeries>
+#include <QGraphicsPathItem>
+#include <QPainterPath>
+#include <QXYSeries>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
@@ -124,10 +126,30 @@ struct NoteGraphWindows : ::testing::Test {
         std::vector<QPointF> all;
         for (QAbstractSeries* s : chart->series())
             if (s->name() == name)
-                for (const QPointF& p : static_cast<QLineSeries*>(s)->points())
+                for (const QPointF& p : static_cast<QXYSeries*>(s)->points())
                     all.push_back(p);
         std::sort(all.begin(), all.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
         return all;
+    }
+
+    // The runs of the line named name: the rows (from 1) each unbroken piece passes through.
+    static std::vector<std::vector<int>> runs(QChart* chart, const QString& name)
+    {
+        std::vector<std::vector<int>> pieces;
+        for (QGraphicsItem* item : chart->childItems()) {
+            auto* line = dynamic_cast<QGraphicsPathItem*>(item);
+            if (line == nullptr || line->data(0).toString() != name)
+                continue;
+            const QPainterPath& path = line->path();
+            for (int e = 0; e < path.elementCount(); ++e) {
+                if (path.elementAt(e).isMoveTo())
+                    pieces.emplace_back();
+                const int row = qRound(chart->mapToValue(path.elementAt(e), chart->series().front()).x());
+                if (pieces.back().empty() || pieces.back().back() != row)
+                    pieces.back().push_back(row);
+            }
+        }
+        return pieces;
     }
 
     static std::vector<std::string> legend(QChart* chart)
@@ -214,6 +236,30 @@ TEST_F(NoteGraphWindows, GraphOfAChosenGroupAndOfAnEmptyOne)
     EXPECT_EQ(series, 0u);
 }
 
+// A record without an entry for the sensor breaks the lines at its row: no point, no zero.
+TEST_F(NoteGraphWindows, MissingEntriesBreakTheLines)
+{
+    records({{.type = 255, .eventCode = 2}, {.type = 0, .eventCode = 13}, {.type = 255, .eventCode = 2},
+             {.type = 1, .eventCode = 3}, {.type = 253, .eventCode = 1}});
+    for (std::size_t i : {0u, 2u, 3u})
+        addSensors(set.records[i], 2, 0);
+    addSensors(set.records[4], 1, 0);
+    auto window = open();
+    withGraph(window.get(), -1, [&](frmGraphData* graph) {
+        QTest::qWait(50);
+        auto* list = graph->findChild<QListWidget*>("List1");
+        QChart* chart = chartOf(graph);
+        using Runs = std::vector<std::vector<int>>;
+        EXPECT_EQ(runs(chart, "Path Reading"), (Runs{{1}, {3, 4, 5}}));
+        EXPECT_EQ(runs(chart, "Gain"), (Runs{{1}, {3, 4, 5}}));
+        list->setCurrentRow(1);
+        chart = chartOf(graph);
+        QTest::qWait(50);
+        EXPECT_EQ(runs(chart, "Path Target"), (Runs{{1}, {3, 4}}));
+        EXPECT_EQ(points(chart, "Path Target").size(), 3u);
+    });
+}
+
 // A click on a point names the plotted record: its row and type.
 TEST_F(NoteGraphWindows, ClickOnAPointTellsTheRecord)
 {
@@ -282,6 +328,9 @@ TEST_F(NoteGraphWindows, DoubleClickShowsTheNoteInOneReusedWindow)
     ASSERT_EQ(note->boxes().size(), 20u);
     for (std::size_t k = 0; k < 20; ++k)
         EXPECT_EQ(note->boxes()[k]->isBlank(), k >= 3) << k;
+    EXPECT_EQ(note->boxes()[19]->geometry(), QRect(ui::twips(120 + 3120 * 3), ui::twips(120 + 2280 * 4),
+                                                   ui::twips(3012), ui::twips(2172)));
+    EXPECT_EQ(note->findChild<QScrollArea*>()->verticalScrollBar()->maximum(), 0) << "20 boxes need no scrolling";
 
     doubleClick(window.get(), 2);
     EXPECT_EQ(window->noteWindow(), note);
@@ -352,11 +401,16 @@ TEST_F(NoteGraphWindows, MoreThanTwentySensorsScroll)
     ASSERT_NE(note, nullptr);
     ASSERT_EQ(note->boxes().size(), 24u);
     EXPECT_FALSE(note->boxes()[23]->isBlank());
-    EXPECT_EQ(note->boxes()[23]->geometry().topLeft(),
-              QPoint(ui::twips(120 + 3120 * 3), ui::twips(120 + 2280 * 5)));
+    // Box 23 is the fourth of the sixth row of the same grid.
+    const QRect box19 = note->boxes()[19]->geometry(), box20 = note->boxes()[20]->geometry(),
+                box23 = note->boxes()[23]->geometry();
+    EXPECT_EQ(box23.topLeft(), box19.topLeft() + QPoint(0, ui::twips(2280)));
+    EXPECT_EQ(box20.topLeft(), note->boxes()[16]->geometry().topLeft() + QPoint(0, ui::twips(2280)));
+    EXPECT_EQ(box23.size(), QSize(ui::twips(3012), ui::twips(2172)));
     auto* area = note->findChild<QScrollArea*>();
     ASSERT_NE(area, nullptr);
     EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+    EXPECT_LE(box23.right(), area->viewport()->width()) << "the scroll bar covers no box";
 }
 
 TEST_F(NoteGraphWindows, ExportWritesTheNoteDataFileOrTellsWhy)

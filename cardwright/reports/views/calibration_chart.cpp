@@ -7,9 +7,11 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QChart>
-#include <QLegendMarker>
-#include <QLineSeries>
+#include <QGraphicsPathItem>
+#include <QMouseEvent>
+#include <QPainterPath>
 #include <QPixmap>
+#include <QScatterSeries>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -45,48 +47,121 @@ QValueAxis* makeAxis(const QString& title, double low, double high, double step,
     return axis;
 }
 
-// A series is drawn as runs of consecutive rows that have a value: a record without an entry for the
-// sensor leaves a gap. The first run carries the legend entry (even when it stays empty), the others are
-// legend-less copies of it.
-void addSeries(QChart* chart, const QString& name, const QColor& colour, const std::vector<std::optional<double>>& values,
-               QValueAxis* x, QValueAxis* y, const std::function<void(std::size_t)>& onPoint)
+// Markers shrink as the records grow in number, so the lines between them stay visible. The chart makes
+// an item of every marker, so past a thousand records only the lines are drawn.
+constexpr std::size_t kMostMarkers = 1000;
+
+double markerSize(std::size_t rows)
 {
-    const std::size_t rows = values.size();
-    auto newRun = [&](bool inLegend) {
-        auto* run = new QLineSeries;
-        run->setName(name);
-        QPen pen(colour);
-        pen.setWidthF(1.5);
-        run->setPen(pen);
-        run->setPointsVisible(true);
-        run->setMarkerSize(5);
-        chart->addSeries(run);
-        run->attachAxis(x);
-        run->attachAxis(y);
-        if (!inLegend)
-            for (QLegendMarker* marker : chart->legend()->markers(run))
-                marker->setVisible(false);
-        QObject::connect(run, &QXYSeries::clicked, chart, [onPoint, rows](const QPointF& at) {
-            const double k = std::round(at.x());
-            if (onPoint && k >= 1 && k <= static_cast<double>(rows))
-                onPoint(static_cast<std::size_t>(k));
-        });
-        return run;
-    };
-    QLineSeries* run = newRun(true);
-    bool runHasPoints = false;
-    for (std::size_t k = 0; k < rows; ++k) {
-        if (!values[k]) {
-            if (runHasPoints)
-                run = nullptr;
+    if (rows <= 60)
+        return 8;
+    return rows <= 150 ? 6 : 4;
+}
+
+// One plotted quantity: its markers are a scatter series of the chart (legend entry, axes), its line a
+// path through the markers that breaks where a record has no value, so a missing entry leaves a
+// gap. The line is one item however many gaps there are: a series per run would make a card's worth of
+// records crawl, as the chart's bookkeeping grows with the square of its series.
+struct Quantity {
+    QScatterSeries* markers = nullptr;
+    QGraphicsPathItem* line = nullptr;
+    std::vector<std::optional<double>> values;
+};
+
+void drawLine(QChart* chart, Quantity& q)
+{
+    QPainterPath path;
+    bool inRun = false;
+    for (std::size_t k = 0; k < q.values.size(); ++k) {
+        if (!q.values[k]) {
+            inRun = false;
             continue;
         }
-        if (run == nullptr)
-            run = newRun(false);
-        run->append(static_cast<qreal>(k + 1), *values[k]);
-        runHasPoints = true;
+        const QPointF at = chart->mapToPosition(QPointF(static_cast<qreal>(k + 1), *q.values[k]), q.markers);
+        // A run starts with a stroke of a hundredth of a pixel (the path drops one of no length), so a
+        // lone value still shows as a dot when no markers are drawn.
+        if (!inRun) {
+            path.moveTo(at);
+            path.lineTo(at + QPointF(0.01, 0));
+        }
+        path.lineTo(at);
+        inRun = true;
     }
+    q.line->setPath(path);
 }
+
+Quantity addQuantity(QChart* chart, const QString& name, const QColor& colour, std::vector<std::optional<double>> values,
+                     QValueAxis* x, QValueAxis* y)
+{
+    Quantity q;
+    q.values = std::move(values);
+    q.markers = new QScatterSeries;
+    q.markers->setName(name);
+    q.markers->setColor(colour);
+    q.markers->setBorderColor(colour);
+    q.markers->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+    q.markers->setMarkerSize(markerSize(q.values.size()));
+    if (q.values.size() <= kMostMarkers)
+        for (std::size_t k = 0; k < q.values.size(); ++k)
+            if (q.values[k])
+                q.markers->append(static_cast<qreal>(k + 1), *q.values[k]);
+    chart->addSeries(q.markers);
+    q.markers->attachAxis(x);
+    q.markers->attachAxis(y);
+
+    q.line = new QGraphicsPathItem(chart);
+    QPen pen(colour);
+    pen.setWidthF(1.5);
+    pen.setCapStyle(Qt::RoundCap);
+    q.line->setPen(pen);
+    q.line->setData(0, name);
+    return q;
+}
+
+// A click within a few pixels of a point, marker drawn or not, tells which record the point belongs to.
+class PointClicks : public QObject {
+public:
+    PointClicks(QChart* chart, std::shared_ptr<std::vector<Quantity>> quantities,
+                std::function<void(std::size_t)> onPoint)
+        : QObject(chart)
+        , chart_(chart)
+        , quantities_(std::move(quantities))
+        , onPoint_(std::move(onPoint))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress)
+            return QObject::eventFilter(watched, event);
+        const auto* press = static_cast<QMouseEvent*>(event);
+        auto* view = qobject_cast<QChartView*>(watched->parent());
+        if (press->button() != Qt::LeftButton || view == nullptr || quantities_->empty())
+            return false;
+        const QPointF at = view->mapToScene(press->position().toPoint());
+        const Quantity& first = quantities_->front();
+        const double k = std::round(chart_->mapToValue(at, first.markers).x());
+        if (k < 1 || k > static_cast<double>(first.values.size()))
+            return false;
+        const auto row = static_cast<std::size_t>(k);
+        for (const Quantity& q : *quantities_) {
+            const std::optional<double>& value = q.values[row - 1];
+            if (value && QLineF(chart_->mapToPosition(QPointF(k, *value), q.markers), at).length() <= kReach) {
+                onPoint_(row);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr double kReach = 6; // pixels
+
+    QChart* chart_;
+    std::shared_ptr<std::vector<Quantity>> quantities_;
+    std::function<void(std::size_t)> onPoint_;
+};
 
 } // namespace
 
@@ -126,12 +201,27 @@ void showCalibrationChart(QChartView* view, const CalibrationChart& data, std::f
     chart->addAxis(readings, Qt::AlignLeft);
     chart->addAxis(gains, Qt::AlignRight);
 
-    addSeries(chart, QStringLiteral("Path Reading"), QColor(0x1f, 0x5f, 0xbf), reading, x, readings, onPoint);
-    addSeries(chart, QStringLiteral("Path Target"), QColor(0x2e, 0x9a, 0x3c), target, x, readings, onPoint);
-    addSeries(chart, QStringLiteral("Gain"), QColor(0xc8, 0x3a, 0x2a), gain, x, gains, onPoint);
+    auto quantities = std::make_shared<std::vector<Quantity>>();
+    quantities->push_back(addQuantity(chart, QStringLiteral("Path Reading"), QColor(0x1f, 0x5f, 0xbf),
+                                      std::move(reading), x, readings));
+    quantities->push_back(addQuantity(chart, QStringLiteral("Path Target"), QColor(0x2e, 0x9a, 0x3c),
+                                      std::move(target), x, readings));
+    quantities->push_back(
+        addQuantity(chart, QStringLiteral("Gain"), QColor(0xc8, 0x3a, 0x2a), std::move(gain), x, gains));
+    // The lines follow the plot area whenever the chart lays itself out again.
+    auto redraw = [chart, quantities] {
+        for (Quantity& q : *quantities)
+            drawLine(chart, q);
+    };
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, redraw);
+
+    if (onPoint)
+        view->viewport()->installEventFilter(new PointClicks(chart, quantities, std::move(onPoint)));
+
     QChart* old = view->chart();
     view->setChart(chart);
     delete old;
+    redraw();
 }
 
 QByteArray chartPng(QChartView* view)

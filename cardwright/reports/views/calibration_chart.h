@@ -18,7 +18,7 @@ inline constexpr int kCalibrationChartWidth = 11772;
 inline constexpr int kCalibrationChartHeight = 7452;
 
 // Replaces what view shows with data. onPoint receives k (from 1) when the user clicks on or near point
-// k of any series.
+// k of any of the three lines.
 void showCalibrationChart(QChartView* view, const CalibrationChart& data, std::function<void(std::size_t)> onPoint);
 
 // The view as it looks, as PNG bytes.

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QScrollArea>
+#include <QStyle>
 
 #include <algorithm>
 #include <iterator>
@@ -21,8 +22,12 @@ namespace {
 constexpr std::size_t kBoxesShown = 20;
 constexpr int kBoxColumns = 4;
 constexpr int kBoxWidth = 3012, kBoxHeight = 2172, kBoxPitchX = 3120, kBoxPitchY = 2280, kBoxMargin = 120;
-constexpr int kWindowWidth = 12615, kWindowHeight = 13080;
+// The window's client area: the height leaves out the title bar and borders that the form's outer size
+// includes, so no empty strip is left below the buttons.
+constexpr int kWindowWidth = 12615, kWindowHeight = 12240;
 constexpr int kPlotAreaHeight = 11460; // above the row of buttons
+// Below the last row of boxes, as below the fifth row when there are 20 boxes.
+constexpr int kBottomGap = kPlotAreaHeight - (kBoxMargin + kBoxPitchY * 4 + kBoxHeight);
 
 // Overlaid records take turns through these colours, so each signal can be told from the others.
 const QColor kSignalColours[] = {QColor(0, 0, 0), QColor(0xc8, 0x3a, 0x2a), QColor(0x1f, 0x5f, 0xbf),
@@ -58,21 +63,32 @@ frmDisplayNote::frmDisplayNote(const LogRecordSet& set, Prompts& prompts, QWidge
     ui::placeTwips(length_, 9360, 11520, 2055, 255);
 }
 
-// Boxes past the twentieth continue the grid of four a row; the plot area scrolls to them.
+// Boxes past the twentieth continue the grid of four a row; the plot area scrolls to them. The grid then
+// moves left as far as the scroll bar needs, so the fourth column stays whole.
 void frmDisplayNote::ensureBoxes(std::size_t count)
 {
+    if (count <= boxes_.size())
+        return;
     while (boxes_.size() < count) {
-        const int k = static_cast<int>(boxes_.size());
         auto* box = new ui::NotePlotBox(plots_);
-        box->setObjectName(QStringLiteral("Picture1_%1").arg(k));
-        ui::placeTwips(box, kBoxMargin + kBoxPitchX * (k % kBoxColumns), kBoxMargin + kBoxPitchY * (k / kBoxColumns),
-                       kBoxWidth, kBoxHeight);
+        box->setObjectName(QStringLiteral("Picture1_%1").arg(boxes_.size()));
         box->clear();
         box->show();
         boxes_.push_back(box);
     }
     const int rows = static_cast<int>((boxes_.size() + kBoxColumns - 1) / kBoxColumns);
-    plots_->setFixedSize(ui::twips(kWindowWidth), ui::twips(kBoxMargin + kBoxPitchY * rows));
+    const int height = ui::twips(kBoxMargin + kBoxPitchY * (rows - 1) + kBoxHeight + kBottomGap);
+    int left = ui::twips(kBoxMargin);
+    if (height > area_->height()) {
+        const int room = area_->width() - area_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        left = std::clamp((room - ui::twips(kBoxPitchX * (kBoxColumns - 1) + kBoxWidth)) / 2, 0, left);
+    }
+    for (std::size_t k = 0; k < boxes_.size(); ++k) {
+        const int column = static_cast<int>(k) % kBoxColumns, row = static_cast<int>(k) / kBoxColumns;
+        boxes_[k]->setGeometry(left + ui::twips(kBoxPitchX * column), ui::twips(kBoxMargin + kBoxPitchY * row),
+                               ui::twips(kBoxWidth), ui::twips(kBoxHeight));
+    }
+    plots_->setFixedSize(ui::twips(kWindowWidth), height);
 }
 
 void frmDisplayNote::clearBoxes()
