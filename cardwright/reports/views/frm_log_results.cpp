@@ -54,6 +54,12 @@ frmLogResults::frmLogResults(LogRecordSet set, Prompts& prompts, std::filesystem
             this, &QDialog::close);
 }
 
+// The note window reads this window's records: it goes first, before the records do.
+frmLogResults::~frmLogResults()
+{
+    delete noteWindow_;
+}
+
 // With records of one validator only, every record is used without asking.
 bool frmLogResults::chooseRecordGroup()
 {

@@ -24,6 +24,7 @@ public:
     // rawSource is the raw record file the records were decoded from ("tmpRecords.rec" after an upload,
     // the imported file after an import); the raw export copies it.
     frmLogResults(LogRecordSet set, Prompts& prompts, std::filesystem::path rawSource, QWidget* parent = nullptr);
+    ~frmLogResults() override;
 
     // The records shown, with the record group and the record last chosen in this window.
     const LogRecordSet& recordSet() const { return set_; }
