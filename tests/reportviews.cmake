@@ -10,6 +10,11 @@ if(TARGET cwui)
             ${RV}/log_results_test.cpp ${RV}/stats_windows_test.cpp
             ${RV}/file_filter_test.cpp ${RV}/app_icon_test.cpp
     LIBS cwui Qt6::Test)
+  cw_add_test(reportviews_note_graph GUI
+    SOURCES ${RV}/qt_test_main.cpp ${RV}/note_graph_windows_test.cpp
+    LIBS cwui Qt6::Test)
 endif()
 cw_add_test(reportviews_cli SOURCES ${RV}/report_cli_test.cpp LIBS cwcore)
 add_dependencies(reportviews_cli cardwright-cli)
+cw_add_test(reportviews_notes_cli SOURCES ${RV}/notes_cli_test.cpp LIBS cwcore)
+add_dependencies(reportviews_notes_cli cardwright-cli)

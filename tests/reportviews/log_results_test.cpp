@@ -172,7 +172,7 @@ TEST_F(LogResults, GroupChoiceCancelledOrEmpty)
     {
         ModalScript script;
         press(window.get(), "bttnCalibrationData");
-        EXPECT_THAT(script.seen, ElementsAre("frmLogSelectSerial:Select Data"));
+        EXPECT_THAT(script.seen, ElementsAre("frmLogSelectSerial:Select Data", "frmGraphData:Show All"));
         EXPECT_EQ(group, "Show All"); // the close box keeps the group
     }
 }

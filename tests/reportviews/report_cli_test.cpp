@@ -1,61 +1,16 @@
 // Runs the report commands of cardwright-cli on raw record files built here.
-#include "reports/block_builder.h"
-#include "reports/file_bytes.h"
-#include "reports/raw_record_file.h"
+#include "reportviews/report_cli_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace cw {
 namespace {
 
-namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using test::BlockBuilder;
-
-struct ReportCli : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("cw-rvcli-" + std::to_string(::getpid()));
-    std::string out, err;
-
-    void SetUp() override { fs::create_directories(dir); }
-    void TearDown() override { fs::remove_all(dir); }
-
-    int run(const std::string& arguments)
-    {
-        const char* bin = std::getenv("CW_BIN_DIR");
-        const std::string command = std::string(bin ? bin : ".") + "/cardwright-cli " + arguments + " >" +
-                                    (dir / "out").string() + " 2>" + (dir / "err").string();
-        const int status = std::system(command.c_str());
-        out = read(dir / "out");
-        err = read(dir / "err");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    static std::string read(const fs::path& p)
-    {
-        std::vector<std::uint8_t> bytes;
-        std::string error;
-        return readFileBytes(p, bytes, error) ? std::string(bytes.begin(), bytes.end()) : std::string();
-    }
-
-    std::string write(const std::string& name, const std::vector<BlockBuilder>& blocks)
-    {
-        BlockBuilder header = test::headerBlock(100, 0, 0, static_cast<std::uint32_t>(blocks.size()));
-        header.text(40, "  Front LED         ").text(60, "Rear LED");
-        std::vector<std::uint8_t> records;
-        for (const BlockBuilder& b : blocks)
-            records.insert(records.end(), b.bytes().begin(), b.bytes().end());
-        std::string error;
-        EXPECT_TRUE(replaceFileBytes(dir / name, rawRecordFileBytes(header.bytes(), records), error)) << error;
-        return (dir / name).string();
-    }
-};
+using test::ReportCli;
 
 BlockBuilder credit(std::uint32_t serial, std::uint8_t channel)
 {

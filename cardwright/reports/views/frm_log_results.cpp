@@ -3,6 +3,9 @@
 #include "reports/file_bytes.h"
 #include "reports/log_csv.h"
 #include "reports/log_csv_export.h"
+#include "reports/note_data.h"
+#include "reports/views/frm_display_note.h"
+#include "reports/views/frm_graph_data.h"
 #include "reports/views/frm_log_select_serial.h"
 #include "reports/views/frm_transaction.h"
 #include "reports/views/log_list_model.h"
@@ -14,17 +17,6 @@
 #include <QTreeView>
 
 namespace cw {
-
-namespace {
-
-// Records whose note data the note view can show; a blank record shares type 255 but has none.
-bool carriesNote(const LogRecord& r)
-{
-    const std::uint8_t t = r.recordType;
-    return (t == 255 || t == 1 || t == 0 || t == 253) && r.typeName != kBlankRecordName;
-}
-
-} // namespace
 
 frmLogResults::frmLogResults(LogRecordSet set, Prompts& prompts, std::filesystem::path rawSource, QWidget* parent)
     : QDialog(parent)
@@ -62,6 +54,12 @@ frmLogResults::frmLogResults(LogRecordSet set, Prompts& prompts, std::filesystem
             this, &QDialog::close);
 }
 
+// The note window reads this window's records: it goes first, before the records do.
+frmLogResults::~frmLogResults()
+{
+    delete noteWindow_;
+}
+
 // With records of one validator only, every record is used without asking.
 bool frmLogResults::chooseRecordGroup()
 {
@@ -83,10 +81,15 @@ void frmLogResults::showTransactions()
     window.exec();
 }
 
-// The calibration graphs are not part of this window yet: the group is chosen and kept for them.
 void frmLogResults::showCalibration()
 {
-    chooseRecordGroup();
+    if (!chooseRecordGroup())
+        return;
+    frmGraphData window(set_, prompts_, this);
+    window.SetDisplayMode(set_.recordGroup);
+    window.setWindowTitle(ui::cardText(set_.recordGroup));
+    window.setSensorList(calibrationSensorList(set_));
+    window.exec();
 }
 
 void frmLogResults::exportCsv()
@@ -115,14 +118,20 @@ void frmLogResults::exportRaw()
                          Icon::Warning);
 }
 
-// The note data view comes with its own window; until then a double click only selects the record.
+// One note window serves every double click: a later record is drawn in the window already open.
 void frmLogResults::openRecord(const QModelIndex& index)
 {
     if (!index.isValid())
         return;
     const auto row = static_cast<std::size_t>(index.row());
-    if (row < set_.records.size() && carriesNote(set_.records[row]))
-        set_.selectedRecord = static_cast<int>(row);
+    if (row >= set_.records.size() || !carriesNoteData(set_.records[row]))
+        return;
+    set_.selectedRecord = static_cast<int>(row);
+    if (noteWindow_ == nullptr)
+        noteWindow_ = new frmDisplayNote(set_, prompts_, this);
+    noteWindow_->DisplayData();
+    noteWindow_->show();
+    noteWindow_->raise();
 }
 
 } // namespace cw

@@ -14,6 +14,8 @@ class QTreeView;
 
 namespace cw {
 
+class frmDisplayNote;
+
 class frmLogResults : public QDialog {
     Q_OBJECT
 public:
@@ -22,9 +24,13 @@ public:
     // rawSource is the raw record file the records were decoded from ("tmpRecords.rec" after an upload,
     // the imported file after an import); the raw export copies it.
     frmLogResults(LogRecordSet set, Prompts& prompts, std::filesystem::path rawSource, QWidget* parent = nullptr);
+    ~frmLogResults() override;
 
     // The records shown, with the record group and the record last chosen in this window.
     const LogRecordSet& recordSet() const { return set_; }
+
+    // The note data window once a double click has opened it, otherwise null.
+    frmDisplayNote* noteWindow() const { return noteWindow_; }
 
 private:
     bool chooseRecordGroup();
@@ -38,6 +44,7 @@ private:
     Prompts& prompts_;
     std::filesystem::path rawSource_;
     QTreeView* list_;
+    frmDisplayNote* noteWindow_ = nullptr; // a child of this window, made on the first double click
 };
 
 } // namespace cw

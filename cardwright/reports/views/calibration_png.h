@@ -1,0 +1,16 @@
+// The calibration chart as a PNG file, for callers without a window (cardwright-cli). The header is
+// free of Qt; the drawing needs Qt's widgets and is built only with them.
+#pragma once
+
+#include "reports/calibration_series.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace cw::ui {
+
+// Draws the chart off screen at the window's size and writes it by temporary file and rename. Starts an
+// off-screen QApplication when the process has none.
+std::error_code writeCalibrationPng(const CalibrationChart& data, const std::filesystem::path& path);
+
+} // namespace cw::ui

@@ -1,0 +1,52 @@
+// The note data window: the signal each primary sensor saw while the note of a log record passed, one
+// plot box per sensor, and the export of that signal as a note data file (.nt1).
+#pragma once
+
+#include "reports/log_record.h"
+#include "station/prompts.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QScrollArea;
+
+namespace cw {
+
+namespace ui {
+class NotePlotBox;
+}
+
+class frmDisplayNote : public QDialog {
+    Q_OBJECT
+public:
+    // set is the caller's record set; the window draws its record at selectedRecord and must not outlive it.
+    frmDisplayNote(const LogRecordSet& set, Prompts& prompts, QWidget* parent = nullptr);
+
+    // Draws the record at selectedRecord: over the earlier drawing when "Overlay Graphs" is ticked,
+    // otherwise in cleared boxes.
+    void DisplayData();
+
+    // The plot boxes, one per primary sensor: 20, more when a record has more sensors.
+    const std::vector<ui::NotePlotBox*>& boxes() const { return boxes_; }
+
+private:
+    void ensureBoxes(std::size_t count);
+    void clearBoxes();
+    void clearWindow();
+    void exportNote();
+
+    const LogRecordSet& set_;
+    Prompts& prompts_;
+    int shown_ = -1; // the record drawn last, the one "Export Last Note" writes
+    int overlays_ = 0;
+    std::vector<ui::NotePlotBox*> boxes_;
+    QScrollArea* area_;
+    QWidget* plots_;
+    QCheckBox* overlay_;
+    QLabel* length_;
+};
+
+} // namespace cw
