@@ -81,10 +81,23 @@ unset LD_LIBRARY_PATH
 mkdir -p "$HOME"
 "$usr/bin/cardwright-cli" --help | grep -q "udev-rule" || fail "cardwright-cli --help"
 "$usr/bin/cardmaker" log --out "$work/card" --records 20 --validators 1 >/dev/null || fail "cardmaker"
-"$usr/bin/kp7sim" --ports "$work/ports" --port 7 --slot-a "$work/card" </dev/null >"$work/kp7sim.log" 2>&1 &
+# kp7sim reads its commands from a FIFO held open here; "status" counts the commands it has received.
+mkfifo "$work/sim.in"
+exec 3<>"$work/sim.in"
+"$usr/bin/kp7sim" --ports "$work/ports" --port 7 --slot-a "$work/card" <"$work/sim.in" >"$work/kp7sim.log" 2>&1 &
 sim=$!
 for _ in $(seq 50); do [ -s "$work/ports" ] && break; sleep 0.1; done
 [ -s "$work/ports" ] || { cat "$work/kp7sim.log"; fail "the installed kp7sim wrote no port map"; }
+received() {
+  local before
+  before=$(grep -c "commands" "$work/kp7sim.log" || true)
+  echo status >&3
+  for _ in $(seq 50); do
+    [ "$(grep -c "commands" "$work/kp7sim.log" || true)" -gt "$before" ] && break
+    sleep 0.1
+  done
+  grep "commands" "$work/kp7sim.log" | tail -1 | sed 's/.*commands //'
+}
 export VLPLINK_PORTS="$work/ports"
 ports=$("$usr/bin/cardwright-cli" ports) || fail "cardwright-cli ports"
 [[ "$ports" == *"Programmer port: COM7"* ]] || fail "cardwright-cli ports printed: $ports"
@@ -92,9 +105,18 @@ ports=$("$usr/bin/cardwright-cli" ports) || fail "cardwright-cli ports"
 status=$("$usr/bin/cardwright-cli" status 2>&1) || fail "cardwright-cli status: $status"
 [[ "$status" != *"could not be loaded"* ]] || fail "cardwright-cli status: $status"
 echo "$status"
+# An SD update file needs tables.crc, found in share/cardwright of the prefix.
+"$usr/bin/cardmaker" dataset --out "$work/EUR24001.bv1" >/dev/null
+"$usr/bin/cardmaker" update-codes --out "$work/update-codes" >/dev/null
+CARDWRIGHT_UPDATE_CODES="$work/update-codes" "$usr/bin/cardwright-cli" sd-update "$work/EUR24001.bv1" --out-dir "$work/sd" ||
+  fail "cardwright-cli sd-update (tables.crc not found in the prefix?)"
 
-QT_QPA_PLATFORM=offscreen CARDWRIGHT_AUTOQUIT=500 timeout 60 "$usr/bin/cardwright" >"$work/gui.log" 2>&1 ||
-  { cat "$work/gui.log"; fail "the installed program did not start and close (a message box at start-up waits forever)"; }
+# The window: it must start, reach the simulated KP7 through the libvlplink.so it loads, and close. A
+# message box at start-up (a library or tables.crc not found) would keep it from polling.
+before=$(received)
+QT_QPA_PLATFORM=offscreen CARDWRIGHT_AUTOQUIT=1500 timeout 60 "$usr/bin/cardwright" >"$work/gui.log" 2>&1 ||
+  { cat "$work/gui.log"; fail "the installed program did not start and close"; }
+after=$(received)
+[ "$after" -gt "$before" ] || { cat "$work/gui.log"; fail "the installed program sent the KP7 nothing ($before, then $after commands)"; }
 [ -d "$XDG_DATA_HOME/CardwrightData" ] || fail "the program made no data folder in \$XDG_DATA_HOME"
-if grep -q "could not be loaded\|tables.crc" "$work/gui.log"; then cat "$work/gui.log"; fail "start-up problems"; fi
 echo "package test passed: $(basename "$deb")"
