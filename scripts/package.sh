@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds Cardwright for /usr without tests and makes the Debian package with CPack:
+# Builds Cardwright for /usr without tests and makes the Debian package with CPack (binaries stripped):
 #   build-package/cardwright_<version>_<arch>.deb   (install it with: sudo apt install ./build-package/cardwright_*.deb)
 # Depends are worked out by dpkg-shlibdeps from the programs and libraries in the package.
 set -euo pipefail
@@ -10,7 +10,7 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
   -DCW_BUILD_TESTS=OFF -DCW_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
 cmake --build "$BUILD" -j"${JOBS:-2}"
 (cd "$BUILD" && cpack -G DEB)

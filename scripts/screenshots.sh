@@ -2,8 +2,8 @@
 # Retakes the screenshots of docs/guide.md (docs/images/*.png): runs the built program on a private X
 # server (Xvfb) against a simulated KP7 (kp7sim) with cards and files made by cardmaker, drives it with
 # xdotool mouse clicks at the places of its fixed layout, and captures each window with xwd.
-# Run it after a change to a window; it needs a built tree (BUILD_DIR, default build) and xdotool,
-# x11-utils, x11-apps and imagemagick (apt-get install xdotool x11-utils x11-apps imagemagick).
+# Run it after a change to a window; it needs a built tree (BUILD_DIR, default build), xdotool and
+# imagemagick (apt-get install xdotool imagemagick; Xvfb and xwd come with scripts/install-deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD_DIR:-build}

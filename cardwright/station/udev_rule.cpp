@@ -97,8 +97,8 @@ std::string UdevRule(const UsbIds& ids, const std::string& devicePath)
             "# Made by cardwright-cli udev-rule. Install it as root:\n"
             "#   cardwright-cli udev-rule | sudo tee " + std::string(kUdevRuleFile) + "\n"
             "#   sudo udevadm control --reload && sudo udevadm trigger\n"
-            "# then unplug and plug in the KP7. uaccess gives the user at the seat read and write access to\n"
-            "# its serial device; ID_MM_DEVICE_IGNORE keeps ModemManager from probing it as a modem.\n"
+            "# uaccess gives the user at the seat read and write access to the KP7's serial device, without\n"
+            "# the dialout group or a new login; ID_MM_DEVICE_IGNORE keeps ModemManager from probing it.\n"
             "SUBSYSTEM==\"usb\", ENV{DEVTYPE}==\"usb_device\", " + usb + ", ENV{ID_MM_DEVICE_IGNORE}=\"1\"\n"
             "SUBSYSTEM==\"tty\", " + parent + ", TAG+=\"uaccess\", ENV{ID_MM_DEVICE_IGNORE}=\"1\"\n";
     return text;
