@@ -1,5 +1,6 @@
 // A shared library loaded by file name on the first call of one of its functions and kept loaded for the
-// rest of the run. The folder of the executable is searched first, then the system's search path.
+// rest of the run. The folder of the executable is searched first, then the system's search path, which
+// includes the program's RUNPATH: $ORIGIN/../lib (or the multiarch lib folder) finds an installed copy.
 // The first problem with a library (it cannot be loaded, or it lacks a function) is reported once through
 // the reporter; callers then get no function and fail the call as if no port were open.
 #pragma once

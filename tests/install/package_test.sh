@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Makes the .deb from a built tree with CPack, unpacks it into a temporary root with dpkg-deb -x and runs
+# the installed programs from there, so that a broken install layout (a file not installed, a library the
+# programs cannot find, a missing tables.crc) fails the suite.
+# Usage: package_test.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+sim=""
+cleanup() {
+  if [ -n "$sim" ]; then kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# --- the package
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; fail "cpack did not make the package"; }
+deb=$(ls "$work"/out/cardwright_*.deb 2>/dev/null | head -1)
+[ -n "$deb" ] || { cat "$work/cpack.log"; fail "no cardwright_*.deb in the CPack output"; }
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for needed in libc6 libstdc++6 libqt6widgets6; do
+  [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed (dpkg-shlibdeps did not run?)"
+done
+[[ "$depends" != *vlplink* && "$depends" != *cardseal* ]] || fail "Depends names a library the package holds itself"
+
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+usr="$root/usr"
+libdir=$(dirname "$(find "$usr" -name 'libvlplink.so.3' | head -1)")
+[ -d "$libdir" ] || fail "libvlplink.so.3 is not in the package"
+for f in bin/cardwright bin/cardwright-cli bin/kp7sim bin/cardmaker \
+         include/vlplink.h include/cardseal.h share/cardwright/tables.crc \
+         share/applications/cardwright.desktop share/metainfo/com.korvane.cardwright.metainfo.xml \
+         share/icons/hicolor/scalable/apps/cardwright.svg share/icons/hicolor/48x48/apps/cardwright.png \
+         share/icons/hicolor/256x256/apps/cardwright.png share/cardwright/udev/70-cardwright-kp7.rules \
+         share/man/man1/cardwright.1 share/man/man1/kp7sim.1 share/doc/cardwright/copyright; do
+  [ -e "$usr/$f" ] || fail "the package lacks /usr/$f"
+done
+for lib in vlplink:3 cardseal:1; do
+  name=${lib%%:*} major=${lib##*:}
+  [ -L "$libdir/lib$name.so" ] || fail "lib$name.so (the name the program loads) is not in the package"
+  soname=$(objdump -p "$libdir/lib$name.so" | awk '$1 == "SONAME" { print $2 }')
+  [ "$soname" = "lib$name.so.$major" ] || fail "lib$name.so has SONAME '$soname', not lib$name.so.$major"
+  [ -f "$libdir/pkgconfig/$name.pc" ] || fail "$name.pc is not in the package"
+done
+
+# --- files checked by their own tools
+desktop-file-validate "$usr/share/applications/cardwright.desktop" || fail "desktop entry"
+appstreamcli validate --no-net "$usr/share/metainfo/com.korvane.cardwright.metainfo.xml" >"$work/as.log" 2>&1 ||
+  { cat "$work/as.log"; fail "AppStream metainfo"; }
+for page in "$usr"/share/man/man1/*.1; do
+  warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null || echo "man failed")
+  [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
+done
+
+# --- the headers and libraries through pkg-config, from C
+cat >"$work/probe.c" <<'C'
+#include <cardseal.h>
+#include <stdio.h>
+#include <vlplink.h>
+int main(void)
+{
+    uint8_t version = 0, revision = 0, block[16] = {0};
+    GetVLPDLLVersion(&version, &revision);
+    printf("%d.%d %d\n", version, revision, (int)CreateCardNumber(block));
+    return 0;
+}
+C
+export PKG_CONFIG_PATH="$libdir/pkgconfig"
+# shellcheck disable=SC2046
+cc -o "$work/probe" "$work/probe.c" $(pkg-config --cflags --libs vlplink cardseal) || fail "no C program builds with pkg-config"
+probe=$(LD_LIBRARY_PATH="$libdir" "$work/probe")
+[ "$probe" = "3.27 1" ] || fail "the C probe printed '$probe', not '3.27 1'"
+
+# --- the installed programs, from the unpacked root only
+export XDG_DATA_HOME="$work/data" HOME="$work/home"
+unset LD_LIBRARY_PATH
+mkdir -p "$HOME"
+"$usr/bin/cardwright-cli" --help | grep -q "udev-rule" || fail "cardwright-cli --help"
+"$usr/bin/cardmaker" log --out "$work/card" --records 20 --validators 1 >/dev/null || fail "cardmaker"
+# kp7sim reads its commands from a FIFO held open here; "status" counts the commands it has received.
+mkfifo "$work/sim.in"
+exec 3<>"$work/sim.in"
+"$usr/bin/kp7sim" --ports "$work/ports" --port 7 --slot-a "$work/card" <"$work/sim.in" >"$work/kp7sim.log" 2>&1 &
+sim=$!
+for _ in $(seq 50); do [ -s "$work/ports" ] && break; sleep 0.1; done
+[ -s "$work/ports" ] || { cat "$work/kp7sim.log"; fail "the installed kp7sim wrote no port map"; }
+received() {
+  local before
+  before=$(grep -c "commands" "$work/kp7sim.log" || true)
+  echo status >&3
+  for _ in $(seq 50); do
+    [ "$(grep -c "commands" "$work/kp7sim.log" || true)" -gt "$before" ] && break
+    sleep 0.1
+  done
+  grep "commands" "$work/kp7sim.log" | tail -1 | sed 's/.*commands //'
+}
+export VLPLINK_PORTS="$work/ports"
+ports=$("$usr/bin/cardwright-cli" ports) || fail "cardwright-cli ports"
+[[ "$ports" == *"Programmer port: COM7"* ]] || fail "cardwright-cli ports printed: $ports"
+# status binds libvlplink.so with dlopen, as the window does.
+status=$("$usr/bin/cardwright-cli" status 2>&1) || fail "cardwright-cli status: $status"
+[[ "$status" != *"could not be loaded"* ]] || fail "cardwright-cli status: $status"
+echo "$status"
+# An SD update file needs tables.crc, found in share/cardwright of the prefix.
+"$usr/bin/cardmaker" dataset --out "$work/EUR24001.bv1" >/dev/null
+"$usr/bin/cardmaker" update-codes --out "$work/update-codes" >/dev/null
+CARDWRIGHT_UPDATE_CODES="$work/update-codes" "$usr/bin/cardwright-cli" sd-update "$work/EUR24001.bv1" --out-dir "$work/sd" ||
+  fail "cardwright-cli sd-update (tables.crc not found in the prefix?)"
+
+# The window: it must start, reach the simulated KP7 through the libvlplink.so it loads, and close. A
+# message box at start-up (a library or tables.crc not found) would keep it from polling.
+before=$(received)
+QT_QPA_PLATFORM=offscreen CARDWRIGHT_AUTOQUIT=1500 timeout 60 "$usr/bin/cardwright" >"$work/gui.log" 2>&1 ||
+  { cat "$work/gui.log"; fail "the installed program did not start and close"; }
+after=$(received)
+[ "$after" -gt "$before" ] || { cat "$work/gui.log"; fail "the installed program sent the KP7 nothing ($before, then $after commands)"; }
+[ -d "$XDG_DATA_HOME/CardwrightData" ] || fail "the program made no data folder in \$XDG_DATA_HOME"
+echo "package test passed: $(basename "$deb")"
