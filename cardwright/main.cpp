@@ -26,6 +26,15 @@ int main(int argc, char** argv)
         std::printf("cardwright %s\n", CARDWRIGHT_VERSION_TEXT);
         return 0;
     }
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf("usage: cardwright [--version | --help] [Qt options]\n\n"
+                    "The Cardwright card station: prepares memory cards for validators through a KP7 card\n"
+                    "programmer and reads filled cards back. The KP7 is found by itself (a cdc_acm USB serial\n"
+                    "device); VLPLINK_PORTS names a port map file instead. Files go to\n"
+                    "$XDG_DATA_HOME/CardwrightData (~/.local/share/CardwrightData). See cardwright(1) and\n"
+                    "cardwright-cli(1) for the same work from a shell.\n");
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setWindowIcon(cw::ui::applicationIcon()); // every window inherits it

@@ -20,7 +20,8 @@ const cw::cli::Usage kUsage{
     "/sys). Install the rule with\n"
     "  cardwright-cli udev-rule | sudo tee /etc/udev/rules.d/70-cardwright-kp7.rules\n"
     "  sudo udevadm control --reload && sudo udevadm trigger\n"
-    "Exit status 0 when a rule was printed, 1 when no KP7 or no USB ids were found, 2 on bad usage."};
+    "It fails (1) when the KP7's USB ids cannot be read.",
+    true};
 
 int failed(const std::string& problem)
 {
@@ -52,8 +53,10 @@ int runUdevRule(int argc, char** argv)
             return cw::cli::usageError(kUsage, "--port expects a number from 1 to 254");
         port = static_cast<int>(n);
     }
-    if (port == 0)
-        return failed("no KP7 found: plug it in (a USB serial class device, driver cdc_acm) or give --ids");
+    if (port == 0) {
+        failed("no KP7 found: plug it in (a USB serial class device, driver cdc_acm) or give --ids");
+        return cw::cli::kExitNoProgrammer;
+    }
     const std::optional<vlp::portmap::PortEntry> entry = vlp::portmap::FindPort(port);
     if (!entry)
         return failed("COM" + std::to_string(port) + " is not in the port map");

@@ -323,7 +323,7 @@ TEST_F(CliOutput, EveryCommandListsItsExitCodes)
     }
     ASSERT_GE(commands.size(), 12u) << help.out;
     const std::string codes = "Exit status:\n  0  done\n  1  the action failed\n  2  bad arguments\n";
-    const std::set<std::string> programmer = {"format", "upload", "status", "download", "update-card", "option-card"};
+    const std::set<std::string> programmer = {"format", "upload", "status", "download", "update-card", "option-card", "udev-rule"};
     for (const std::string& command : commands) {
         const CliRun run = Cli(command + " --help");
         EXPECT_EQ(run.status, 0) << command;

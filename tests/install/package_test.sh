@@ -80,6 +80,8 @@ export XDG_DATA_HOME="$work/data" HOME="$work/home"
 unset LD_LIBRARY_PATH
 mkdir -p "$HOME"
 "$usr/bin/cardwright-cli" --help | grep -q "udev-rule" || fail "cardwright-cli --help"
+"$usr/bin/cardwright-cli" --version | grep -q "^cardwright-cli [0-9]" || fail "cardwright-cli --version"
+"$usr/bin/cardwright" --version | grep -q "^cardwright [0-9]" || fail "cardwright --version"
 "$usr/bin/cardmaker" log --out "$work/card" --records 20 --validators 1 >/dev/null || fail "cardmaker"
 # kp7sim reads its commands from a FIFO held open here; "status" counts the commands it has received.
 mkfifo "$work/sim.in"

@@ -148,7 +148,7 @@ TEST_F(UdevRuleTest, CliPrintsTheRuleForTheProgrammerPort)
 
     Write(dir / "ports", "COM3 /dev/ttyS0 serial8250\n");
     run = test::RunCli(dir, "udev-rule --sysfs '" + sys.string() + "'");
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 3); // no programmer
     EXPECT_NE(run.err.find("no KP7 found"), std::string::npos) << run.err;
     EXPECT_TRUE(run.out.empty()) << run.out;
 }
