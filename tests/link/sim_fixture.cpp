@@ -63,18 +63,6 @@ bool FinishesWithin(long long limitMs, const std::function<void()>& fn, const st
     return inTime;
 }
 
-TempDir::TempDir()
-{
-    std::string pattern = (fs::temp_directory_path() / "cwlinkXXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
-
 void SimLink::SetUp()
 {
     std::string why;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kp7sim.h"
+#include "upload/temp_folder.h"
 #include "vlplink/vlplink.h"
 
 #include <gtest/gtest.h>
@@ -31,17 +32,6 @@ uint16_t Result(const VlpRecord& reply);
 std::vector<uint8_t> Bytes(const VlpRecord& record, size_t count);
 void SetRetries(uint8_t timeoutSeconds, uint8_t retries);
 
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 class SimLink : public ::testing::Test {
 protected:
     static constexpr int kPort = 7;
@@ -52,7 +42,7 @@ protected:
     void Open();
     VlpRecord Send(std::initializer_list<uint8_t> data);
 
-    TempDir dir_;
+    cw::test::TempFolder dir_;
     kp7sim::Simulator sim_;
 };
 
