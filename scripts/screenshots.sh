@@ -69,7 +69,8 @@ window() {
 }
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep "${4:-0.6}"; }
 shot() {
-  xwd -id "$1" -silent | convert xwd:- "$OUT/$2.png"
+  # Without the date chunks a window that did not change gives the same file again.
+  xwd -id "$1" -silent | convert xwd:- -define png:exclude-chunks=date,time "$OUT/$2.png"
   echo "$OUT/$2.png"
 }
 # Report windows open where the main window is (there is no window manager): move them beside it.
@@ -126,24 +127,46 @@ xdotool windowmove "$transactions" 650 500
 sleep 0.3
 shot "$transactions" 07-transactions
 close_window "$transactions"
+# Calibration Data for the first validator (the row under "Show All"); its title is the serial number.
+click "$log" 100 444 1
+select=$(window "Select Data")
+click "$select" 52 77 0.4
+click "$select" 52 260 2
+graph=$(window "^[0-9]+$")
+xdotool windowmove "$graph" 0 0
+sleep 0.3
+click "$graph" 60 65 1 # Right IR Rear: reading, target and gain lie apart
+shot "$graph" 08-calibration-graph
+close_window "$graph"
+# A double click on a credit record (row 1) opens its note data; with "Overlay Graphs" ticked a second
+# credit (row 8) is drawn over it in another colour.
+xdotool mousemove --window "$log" 450 63 click --repeat 2 --delay 100 1
+note=$(window "^CASH_CREDIT_TRANSACTION 50 EUR$")
+xdotool windowmove "$note" 0 0
+sleep 0.3
+click "$note" 167 784 0.3 # Overlay Graphs
+xdotool mousemove --window "$log" 450 161 click --repeat 2 --delay 100 1
+sleep 1
+shot "$note" 09-note-data
+close_window "$note"
 click "$log" 756 444 0.5 # Exit
 home
 
 # A statistics card: the same upload, its own report.
 change_card "$work/stats.card"
-shot "$main" 08-stats-card
+shot "$main" 10-stats-card
 next
 option 1
 next
 click "$main" 150 166 5
 serials=$(window "Select serial number")
 aside "$serials"
-shot "$serials" 09-stats-serials
+shot "$serials" 11-stats-serials
 xdotool mousemove --window "$serials" 80 49 click --repeat 2 --delay 100 1
 results=$(window "Card Record results")
 xdotool windowmove "$results" 650 420
 sleep 0.5
-shot "$results" 10-stats-results
+shot "$results" 12-stats-results
 close_window "$results"
 click "$serials" 456 344 0.5 # Exit
 home
@@ -154,9 +177,11 @@ next
 option 1
 next
 click "$main" 150 188 5
-saved=$(window "^Cardwright$")
-shot "$saved" 11-packet-saved
-click "$saved" 448 61 0.5 # OK
+packetlog=$(window "Serial comunications log")
+aside "$packetlog"
+sleep 1 # the text fills in from a thread of its own
+shot "$packetlog" 13-packet-log
+click "$packetlog" 771 540 0.5 # Exit
 home
 
 # A dataset update card: load the dataset file, then the note tree, interfaces, bezel and the write page.
@@ -166,24 +191,24 @@ option 1 # a blank card has no upload function: the list starts with the formats
 next
 click "$main" 150 120 1
 choose_file "Select a TK480 dataset" "$work/EUR24001.bv1"
-shot "$main" 12-dataset-loaded
+shot "$main" 14-dataset-loaded
 next
-shot "$main" 13-note-tree
+shot "$main" 15-note-tree
 next
-shot "$main" 14-interfaces
+shot "$main" 16-interfaces
 next
-shot "$main" 15-bezel
+shot "$main" 17-bezel
 next
-shot "$main" 16-update-card
+shot "$main" 18-update-card
 home
 
 # An option update card: its page.
 next
 option 2
 next
-shot "$main" 17-option-card
+shot "$main" 19-option-card
 home
 
 # An SD update file, from page 0.
 click "$main" 150 346 1
-shot "$main" 18-sd-update
+shot "$main" 20-sd-update
