@@ -24,6 +24,13 @@ bool loadLogRecordSet(const Usage& usage, const std::string& path, LogRecordSet&
     RawRecordFile file;
     if (!loadWholeRawFile(usage, path, file))
         return false;
+    // A packet-log card's records are traffic, not log records: decoded as log records they would be
+    // nonsense reported as success.
+    if (parseCardLogHeader(file.header).isPacketLog) {
+        fileError(usage, path, "a packet-log record file holds traffic, not log records; read it with "
+                               "'cardwright-cli packet-log'");
+        return false;
+    }
     readSensorNames(file.header, set);
     set.records.resize(file.recordCount());
     for (std::size_t i = 0; i < set.records.size(); ++i)

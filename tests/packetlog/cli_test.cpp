@@ -93,5 +93,19 @@ TEST_F(PacketLogCli, RefusesWhatItCannotRead)
     }
 }
 
+TEST_F(PacketLogCli, LogCommandsRefuseAPacketLogFile)
+{
+    writeRecordFile("packet.rec", cardmaker::MakePacketLogCard({cardmaker::Protocol::Vlp, 3}), 3);
+    for (const std::string& command : {"log-csv " + path("packet.rec") + " " + path("out.csv"),
+                                      "calibration " + path("packet.rec"), "transactions " + path("packet.rec"),
+                                      "note-export " + path("packet.rec") + " --record 1 --out " + path("n.nt1")}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(run(command), 1);
+        EXPECT_NE(err.find("packet-log record file"), std::string::npos) << err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.csv"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "n.nt1"));
+}
+
 } // namespace
 } // namespace cw::test
