@@ -83,6 +83,28 @@ bool parseColourOption(const std::string& text, std::string& mode, std::optional
     return true;
 }
 
+// "--operational steady|flash[:R,G,B]", "--disabled enable|disable[:R,G,B]": the group leaves "No Change"
+// and takes the mode (the second word is the group's other mode) and the colour when one is given.
+bool applyBezelOption(const std::string& text, BezelGroup group, const char* usual, const char* other,
+                      BezelSettings& bezel)
+{
+    std::string mode;
+    std::optional<BezelColour> colour;
+    if (!parseColourOption(text, mode, colour) || (mode != usual && mode != other))
+        return false;
+    const bool otherMode = mode == other;
+    if (group == BezelGroup::Operational) {
+        bezel.OperationalNoChangeClicked(false);
+        bezel.operationalMode = otherMode ? OperationalMode::Flash : OperationalMode::Steady;
+    } else {
+        bezel.DisabledNoChangeClicked(false);
+        bezel.disabledMode = otherMode ? DisabledMode::Disable : DisabledMode::Enable;
+    }
+    if (colour)
+        bezel.colour(group) = *colour;
+    return true;
+}
+
 // "ENTRY:address=N,encrypted=0|1,key=DIGITS,checksum=8|16,security=TEXT,deskey=HEX" into the table.
 std::optional<std::string> applyPayout(const std::string& text, PayoutDeviceTable& table)
 {
@@ -290,25 +312,12 @@ int applyPageOptions(const Usage& usage, const UpdateArgs& args, UpdatePages& pa
     }
 
     BezelSettings& bezel = pages.bezel;
-    std::string mode;
-    std::optional<BezelColour> colour;
-    if (args.has("--operational")) {
-        if (!parseColourOption(args.value("--operational"), mode, colour) || (mode != "steady" && mode != "flash"))
-            return usageError(usage, "--operational takes steady or flash, with :R,G,B from 0 to 255");
-        bezel.OperationalNoChangeClicked(false);
-        bezel.operationalMode = mode == "flash" ? OperationalMode::Flash : OperationalMode::Steady;
-        if (colour)
-            bezel.operationalColour = *colour;
-    }
-    colour.reset();
-    if (args.has("--disabled")) {
-        if (!parseColourOption(args.value("--disabled"), mode, colour) || (mode != "enable" && mode != "disable"))
-            return usageError(usage, "--disabled takes enable or disable, with :R,G,B from 0 to 255");
-        bezel.DisabledNoChangeClicked(false);
-        bezel.disabledMode = mode == "disable" ? DisabledMode::Disable : DisabledMode::Enable;
-        if (colour)
-            bezel.disabledColour = *colour;
-    }
+    if (args.has("--operational") &&
+        !applyBezelOption(args.value("--operational"), BezelGroup::Operational, "steady", "flash", bezel))
+        return usageError(usage, "--operational takes steady or flash, with :R,G,B from 0 to 255");
+    if (args.has("--disabled") &&
+        !applyBezelOption(args.value("--disabled"), BezelGroup::Disabled, "enable", "disable", bezel))
+        return usageError(usage, "--disabled takes enable or disable, with :R,G,B from 0 to 255");
     bezel.stackerFull = args.has("--stacker-full-red");
     bezel.noteInBezel = args.has("--flash-note-in-bezel");
     return -1;
