@@ -4,8 +4,8 @@
 // user-interface thread records how late it fires: the window's responsiveness. The machine may be
 // shared, so the two are measured in alternating rounds and the fastest round of each is compared.
 #include "support/scripted_prompts.h"
+#include "support/kp7_sim.h"
 #include "card_maker.h"
-#include "kp7sim.h"
 #include "station/record_upload.h"
 #include "station/views/programmer_worker.h"
 
@@ -20,12 +20,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 namespace {
 
-constexpr int kPort = 7;
+constexpr int kPort = cw::test::Kp7Sim::kPort;
 constexpr uint32_t kRecords = 8190;
 constexpr int kRounds = 3;
 
@@ -94,19 +93,13 @@ UploadFigures UploadThroughWorker(cw::ProgrammerWorker& worker, const cw::Upload
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "cw-full-card-upload";
-    std::filesystem::create_directories(dir);
     const cardmaker::Bytes card = cardmaker::MakeLogCard({static_cast<int>(kRecords)});
+    cw::test::Kp7Sim kp7;
     std::string error;
-    cardmaker::WriteCardFile(dir / "card", card, error);
-
-    kp7sim::Simulator sim;
-    if (!sim.Start(&error) || !sim.WritePortMap((dir / "ports").string(), kPort) ||
-        !sim.InsertCard(kp7sim::Slot::A, (dir / "card").string(), &error)) {
+    if (!kp7.Start(&error) || !kp7.Insert(kp7sim::Slot::A, card, "card", &error)) {
         std::fprintf(stderr, "full_card_upload: simulator: %s\n", error.c_str());
         return 1;
     }
-    ::setenv("VLPLINK_PORTS", (dir / "ports").c_str(), 1);
     const std::filesystem::path bin = std::filesystem::canonical("/proc/self/exe").parent_path();
     cw::Vlp vlp((bin / "libvlplink.so").string());
     cw::ScriptedPrompts prompts;
@@ -116,7 +109,7 @@ int main(int argc, char** argv)
     request.cardSlots = {1, 0};
     std::copy_n(card.begin(), 1024, request.cardHeader.begin());
     request.header = cw::parseCardLogHeader(request.cardHeader);
-    request.dataFolder = dir;
+    request.dataFolder = kp7.dir.path();
 
     cw::ProgrammerWorker worker(vlp, prompts);
     double reference = 1e9;
@@ -129,8 +122,7 @@ int main(int argc, char** argv)
         best.seconds = std::min(best.seconds, upload.seconds);
         worstLateMs = std::max(worstLateMs, upload.worstTimerLateMs);
     }
-    sim.Stop();
-    std::filesystem::remove_all(dir);
+    kp7.Stop();
     if (!best.ok) {
         std::fprintf(stderr, "full_card_upload: the upload failed\n");
         return 1;

@@ -3,7 +3,7 @@
 // order, fails here.
 #include "update_file.h"
 
-#include "upload/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

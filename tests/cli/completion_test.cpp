@@ -1,7 +1,7 @@
 // The bash completion of cardwright-cli, sourced into bash and asked as the shell asks it: the words of
 // the line in COMP_WORDS, the word under the cursor in COMP_CWORD.
 #include "station/paths.h"
-#include "upload/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include "support/shell_run.h"
 

@@ -2,7 +2,7 @@
 // program's folders and the data folder, each broken in turn.
 #include "cli/doctor_checks.h"
 #include "station/paths.h"
-#include "upload/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "support/shell_run.h"
+#include "support/cli_run.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +24,6 @@ namespace {
 
 using kp7sim::Slot;
 using Bytes = std::vector<uint8_t>;
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
 
 std::vector<std::string> lines(const std::string& text)
 {
@@ -89,14 +83,7 @@ class CliOutput : public SimCard {
 protected:
     CliRun Cli(const std::string& arguments, const std::string& program = "cardwright-cli")
     {
-        const std::string command = "VLPLINK_PORTS='" + (dir / "ports").string() + "' XDG_DATA_HOME='" +
-                                    dir.path().string() + "' '" + std::getenv("CW_BIN_DIR") + "/" + program + "' " +
-                                    arguments + " </dev/null 2>'" + (dir / "stderr").string() + "'";
-        CliRun run{-1, {}, {}};
-        run.status = RunShell(command, run.out);
-        const std::vector<uint8_t> err = ReadFile(dir / "stderr");
-        run.err.assign(err.begin(), err.end());
-        return run;
+        return RunProgram(dir, program, arguments);
     }
 
     // The JSON document of a run, which must be one object and nothing else.

@@ -1,6 +1,6 @@
 // cardwright-cli dataset show, run as a script would: the page texts, the edits in order, refusals.
 #include "update_file.h"
-#include "upload/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "station/paths.h"
 #include "station/views/frm_card_options.h"
 #include "update_file.h"
-#include "upload/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "support/scripted_prompts.h"
 #include "compose/dataset_reader.h"
 #include "update_file.h"
-#include "upload/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "compose/interface_page.h"
 #include "compose/payout_options_file.h"
 #include "interface/dataset_fixture.h"
-#include "upload/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "interface/dataset_fixture.h"
 #include "station/qt_app.h"
 #include "station/views/frm_card_options.h"
-#include "upload/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <QAbstractButton>
 #include <QApplication>

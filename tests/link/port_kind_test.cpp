@@ -1,4 +1,5 @@
 // The port-kind query on the port map that VLPLINK_PORTS names.
+#include "support/temp_folder.h"
 #include "vlplink/link_internal.h"
 
 #include <gtest/gtest.h>
@@ -6,11 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 TEST(QueryPortKind, DriverFamilyOfTheMappedPort)
 {
-    const auto file = std::filesystem::temp_directory_path() / ("port_kind_" + std::to_string(getpid()));
+    const cw::test::TempFolder dir;
+    const auto file = dir / "ports";
     std::ofstream(file) << "COM3 /dev/ttyUSB0 ftdi_sio\n"
                            "COM7 /dev/pts/4 cdc_acm\n"
                            "COM9 /dev/ttyUSB1 cp210x\n"
@@ -22,6 +23,5 @@ TEST(QueryPortKind, DriverFamilyOfTheMappedPort)
     };
     for (const Case& c : {Case{3, 0}, Case{7, 1}, Case{9, 2}, Case{12, 2}, Case{5, 2}})
         EXPECT_EQ(vlp::QueryPortKind(c.port), c.kind) << "COM" << c.port;
-    std::filesystem::remove(file);
     ::unsetenv("VLPLINK_PORTS");
 }

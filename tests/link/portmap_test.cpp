@@ -1,3 +1,4 @@
+#include "support/temp_folder.h"
 #include "vlplink/portmap/device_family.h"
 #include "vlplink/portmap/port_map.h"
 
@@ -81,12 +82,9 @@ class FakeSystem : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "cwscanXXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
         fs::create_directories(root_ / "sys" / "drivers");
         fs::create_directories(root_ / "dev");
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     void AddTty(const std::string& name, const std::string& driver)
     {
@@ -99,7 +97,8 @@ protected:
     }
     void AddVirtualTty(const std::string& name) { fs::create_directories(root_ / "sys" / "class" / name); }
 
-    fs::path root_;
+    cw::test::TempFolder folder_;
+    const fs::path& root_ = folder_.path();
 };
 
 } // namespace

@@ -1,15 +1,11 @@
 #include "sim_fixture.h"
 
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 
 namespace linktest {
-
-namespace fs = std::filesystem;
 
 std::vector<Message>& Messages()
 {
@@ -30,7 +26,7 @@ VlpRecord MakeCommand(std::initializer_list<uint8_t> data, uint8_t address)
     return record;
 }
 
-uint16_t Result(const VlpRecord& reply) { return static_cast<uint16_t>(reply.address[0] | reply.address[1] << 8); }
+uint16_t Result(const VlpRecord& reply) { return cw::test::LinkResult(reply); }
 
 std::vector<uint8_t> Bytes(const VlpRecord& record, size_t count)
 {
@@ -66,10 +62,8 @@ bool FinishesWithin(long long limitMs, const std::function<void()>& fn, const st
 void SimLink::SetUp()
 {
     std::string why;
-    ASSERT_TRUE(sim_.Start(&why)) << why;
-    const fs::path map = dir_ / "ports";
-    ASSERT_TRUE(sim_.WritePortMap(map.string(), kPort));
-    ::setenv("VLPLINK_PORTS", map.c_str(), 1);
+    ASSERT_TRUE(kp7_.Start(&why)) << why;
+    kp7_.linkSync = [this] { return Result(Send({0x11})); };
     SetMessageCallback(Capture);
     SetMessageMode(0);
     SetCloseMode(0);
@@ -86,7 +80,7 @@ void SimLink::TearDown()
     SetCloseMode(0);
     CloseComm();
     SetMessageCallback(nullptr);
-    sim_.Stop();
+    kp7_.Stop();
 }
 
 void SimLink::Open() { ASSERT_EQ(OpenPort(kPort), 1); }

@@ -1,9 +1,8 @@
-// A simulated KP7 on a pty, mapped as COM7 through a VLPLINK_PORTS file, and the library set back to
-// known settings around each test (its state is process-wide).
+// The simulated KP7 of tests/support as COM7, and the library set back to known settings around each
+// test (its state is process-wide).
 #pragma once
 
-#include "kp7sim.h"
-#include "upload/temp_folder.h"
+#include "support/kp7_sim.h"
 #include "vlplink/vlplink.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +33,7 @@ void SetRetries(uint8_t timeoutSeconds, uint8_t retries);
 
 class SimLink : public ::testing::Test {
 protected:
-    static constexpr int kPort = 7;
+    static constexpr int kPort = cw::test::Kp7Sim::kPort;
 
     void SetUp() override;
     void TearDown() override;
@@ -42,8 +41,12 @@ protected:
     void Open();
     VlpRecord Send(std::initializer_list<uint8_t> data);
 
-    cw::test::TempFolder dir_;
-    kp7sim::Simulator sim_;
+    // The port was released: see Kp7Sim::PortReleased (the link is asked too).
+    bool PortReleased() const { return kp7_.PortReleased(); }
+
+    cw::test::Kp7Sim kp7_;
+    const cw::test::TempFolder& dir_ = kp7_.dir;
+    kp7sim::Simulator& sim_ = kp7_.sim;
 };
 
 // Runs fn on a thread of its own and waits up to limitMs for it to end. When it is still running then,

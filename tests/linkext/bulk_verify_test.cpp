@@ -70,7 +70,7 @@ TEST_F(BulkRead, SettingsAfterwardsAndThePortClosed)
     std::vector<uint8_t> buffer(17);
     ASSERT_EQ(GetBulkData(kPort, kp7sim::kSlotABase, 16, buffer.data()), 1);
     EXPECT_EQ(GetDownloadVLPAddress(), 0);
-    EXPECT_EQ(Send({0x11}).address[0], VLP_RESULT_NO_PORT);
+    EXPECT_TRUE(PortReleased());
 
     // Timeout 1 s and 2 re-sends: three SYNCs to a silent device in about 3 s, not 9.
     SetCloseMode(0);
@@ -88,7 +88,7 @@ TEST_F(BulkRead, FailuresLeaveThePortClosed)
     EXPECT_EQ(GetBulkData(99, 0, 1, buffer.data()), 0x100004) << "no such port";
     sim_.InjectFault(kp7sim::Fault::ReplyCode, 1, kp7sim::CommandKind::Sync, 0xF3);
     EXPECT_EQ(GetBulkData(kPort, 0, 1, buffer.data()), 0x100005);
-    EXPECT_EQ(Send({0x11}).address[0], VLP_RESULT_NO_PORT);
+    EXPECT_TRUE(PortReleased());
 }
 
 using VerifyMode = SimLink;

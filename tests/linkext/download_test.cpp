@@ -138,7 +138,7 @@ protected:
     // After every end: port closed, baud back to 9600, no address override.
     void ExpectCleanedUp()
     {
-        EXPECT_EQ(Send({0x11}).address[0], VLP_RESULT_NO_PORT);
+        EXPECT_TRUE(PortReleased());
         EXPECT_EQ(GetBaud(), 9600);
         EXPECT_EQ(GetDownloadVLPAddress(), 0);
     }
@@ -308,7 +308,7 @@ TEST_F(Download, RefusedBeforeThePortOpens)
     EXPECT_EQ(DownloadFile(Write(Krv(10, 10, 0).Image()).c_str(), 99), 0x100004);
     sim_.InjectFault(kp7sim::Fault::ReplyCode, 3, kp7sim::CommandKind::Sync, 0xF3);
     EXPECT_EQ(DownloadFile(Write(Krv(10, 10, 0).Image()).c_str(), kPort), 0x100005);
-    EXPECT_EQ(Send({0x11}).address[0], VLP_RESULT_NO_PORT);
+    EXPECT_TRUE(PortReleased());
 }
 
 TEST_F(Download, CallersArrayStaysTheCallers)

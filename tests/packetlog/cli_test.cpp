@@ -3,7 +3,7 @@
 #include "reports/file_bytes.h"
 #include "reports/packet_log_decode.h"
 #include "reports/raw_record_file.h"
-#include "upload/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

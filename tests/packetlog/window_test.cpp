@@ -4,7 +4,7 @@
 #include "reports/views/frm_packet_log.h"
 #include "reports/views/packet_log_view.h"
 #include "support/scripted_prompts.h"
-#include "upload/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <QAbstractButton>
 #include <QApplication>

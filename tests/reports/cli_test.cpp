@@ -2,6 +2,7 @@
 #include "reports/block_builder.h"
 #include "reports/file_bytes.h"
 #include "reports/raw_record_file.h"
+#include "support/cli_run.h"
 
 #include <gtest/gtest.h>
 
@@ -17,25 +18,15 @@ namespace fs = std::filesystem;
 
 class ReportsCliTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() / ("cw-cli-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path path(const std::string& name) const { return dir_ / name; }
 
     // Runs the CLI with the given argument text; keeps standard output and error in out and err.
     int run(const std::string& arguments)
     {
-        const char* bin = std::getenv("CW_BIN_DIR");
-        const std::string command = std::string(bin ? bin : ".") + "/cardwright-cli " + arguments + " >" +
-                                    path("out.txt").string() + " 2>" + path("err.txt").string();
-        const int status = std::system(command.c_str());
-        out = read("out.txt");
-        err = read("err.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const test::CliRun cli = test::RunCli(dir_, arguments);
+        out = cli.out;
+        err = cli.err;
+        return cli.status;
     }
 
     std::string read(const std::string& name) const
@@ -54,7 +45,7 @@ protected:
     std::string out, err;
 
 private:
-    fs::path dir_;
+    test::TempFolder dir_;
 };
 
 std::vector<std::uint8_t> logFile(std::uint32_t announced, std::size_t present)

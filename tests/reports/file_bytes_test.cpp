@@ -1,7 +1,7 @@
 // Replacing a file: a writer killed at any point leaves the old file or the new one, whole, and the
 // temporaries it leaves are cleared by the next replace.
 #include "reports/file_bytes.h"
-#include "upload/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

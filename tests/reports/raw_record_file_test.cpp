@@ -2,6 +2,7 @@
 
 #include "reports/block_builder.h"
 #include "reports/file_bytes.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -85,9 +86,8 @@ TEST(RawRecordFileFraming, NoHeaderBlockIsAnError)
 
 TEST(RawRecordFileFraming, LoadsFromDiskAndReportsUnreadableFiles)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("cw-raw-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const test::TempFolder folder;
+    const std::filesystem::path& dir = folder.path();
     const std::vector<std::uint8_t> bytes = rawRecordFileBytes(headerBlock(8190, 0, 0, 2), recordBytes(2));
     std::string error;
     ASSERT_TRUE(replaceFileBytes(dir / "saved.nrc", bytes, error)) << error;
@@ -109,7 +109,6 @@ TEST(RawRecordFileFraming, LoadsFromDiskAndReportsUnreadableFiles)
     std::filesystem::create_directories(dir / "folder" / "inside");
     EXPECT_FALSE(replaceFileBytes(dir / "folder", bytes, error));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "ui/qt_prompts.h"
 
 #include "reportviews/modal_script.h"
-#include "upload/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <QAbstractItemView>
 #include <QFileDialog>

@@ -2,6 +2,7 @@
 
 #include "reports/file_bytes.h"
 #include "reportviews/log_fixture.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct CsvExport : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("cw-csv-" + std::to_string(::getpid()));
-    void SetUp() override { fs::create_directories(dir); }
-    void TearDown() override { fs::remove_all(dir); }
+    test::TempFolder folder;
+    const fs::path& dir = folder.path();
 
     std::string read(const fs::path& p)
     {

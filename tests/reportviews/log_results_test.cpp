@@ -1,3 +1,4 @@
+#include "support/temp_folder.h"
 #include "support/scripted_prompts.h"
 #include "reports/views/frm_log_results.h"
 
@@ -27,12 +28,11 @@ using test::ModalScript;
 using ::testing::ElementsAre;
 
 struct LogResults : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("cw-logres-" + std::to_string(::getpid()));
+    test::TempFolder folder;
+    const fs::path& dir = folder.path();
     ScriptedPrompts prompts;
     LogRecordSet set;
 
-    void SetUp() override { fs::create_directories(dir); }
-    void TearDown() override { fs::remove_all(dir); }
 
     std::unique_ptr<frmLogResults> open(const fs::path& raw = {})
     {

@@ -1,4 +1,5 @@
 // The calibration graph and note data windows as the log results window opens them.
+#include "support/temp_folder.h"
 #include "support/scripted_prompts.h"
 #include "reports/views/frm_log_results.h"
 
@@ -59,17 +60,16 @@ void addSensors(LogRecord& r, int primary, int secondary, std::uint8_t length = 
 }
 
 struct NoteGraphWindows : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("cw-notegraph-" + std::to_string(::getpid()));
+    test::TempFolder folder;
+    const fs::path& dir = folder.path();
     ScriptedPrompts prompts;
     LogRecordSet set;
 
     void SetUp() override
     {
-        fs::create_directories(dir);
         for (std::size_t i = 0; i < set.sensorNames.size(); ++i)
             set.sensorNames[i] = "Sensor " + std::to_string(i) + "          ";
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // Records with names kept: makeSet would start a new set.
     void records(std::initializer_list<test::RecordFields> rows)

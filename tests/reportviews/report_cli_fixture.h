@@ -1,6 +1,7 @@
 // Runs cardwright-cli on raw record files built in the test and keeps what it printed.
 #pragma once
 
+#include "support/cli_run.h"
 #include "reports/block_builder.h"
 #include "reports/file_bytes.h"
 #include "reports/raw_record_file.h"
@@ -17,21 +18,17 @@ namespace cw::test {
 namespace fs = std::filesystem;
 
 struct ReportCli : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("cw-rvcli-" + std::to_string(::getpid()));
+    test::TempFolder folder;
+    const fs::path& dir = folder.path();
     std::string out, err;
 
-    void SetUp() override { fs::create_directories(dir); }
-    void TearDown() override { fs::remove_all(dir); }
 
     int run(const std::string& arguments)
     {
-        const char* bin = std::getenv("CW_BIN_DIR");
-        const std::string command = std::string(bin ? bin : ".") + "/cardwright-cli " + arguments + " >" +
-                                    (dir / "out").string() + " 2>" + (dir / "err").string();
-        const int status = std::system(command.c_str());
-        out = read(dir / "out");
-        err = read(dir / "err");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const CliRun cli = RunCli(folder, arguments);
+        out = cli.out;
+        err = cli.err;
+        return cli.status;
     }
 
     static std::string read(const fs::path& p)

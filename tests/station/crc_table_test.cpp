@@ -1,6 +1,6 @@
 #include "station/crc_table.h"
 #include "station/paths.h"
-#include "upload/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

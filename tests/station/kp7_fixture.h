@@ -1,14 +1,13 @@
-// A simulated KP7 on a pty, mapped as COM7 through a VLPLINK_PORTS file, with the link library bound
-// the way the program binds it, and card files built by the tests.
+// The simulated KP7 of tests/support with the link library bound the way the program binds it, and
+// card files built by the tests.
 #pragma once
 
+#include "support/kp7_sim.h"
 #include "support/scripted_prompts.h"
-#include "kp7sim.h"
 #include "station/card_blocks.h"
 #include "station/link_binding.h"
 #include "station/port_discovery.h"
 #include "station/programmer.h"
-#include "upload/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +15,19 @@
 
 namespace cw::test {
 
-class Kp7 : public ::testing::Test {
+class Kp7 : public ::testing::Test, protected Kp7Sim {
 protected:
-    static constexpr int port = 7;
-
     void SetUp() override
     {
         std::string why;
-        ASSERT_TRUE(sim.Start(&why)) << why;
-        ASSERT_TRUE(sim.WritePortMap((dir / "ports").string(), port));
-        ::setenv("VLPLINK_PORTS", (dir / "ports").c_str(), 1);
-        simulatorDescriptors = openDescriptors();
+        ASSERT_TRUE(Start(&why)) << why;
+        linkSync = [this] { return LinkResult(vlp.Command(makeCommand({0x11}))); };
         vlp.library().setReporter([](const std::string& m) { ADD_FAILURE() << m; });
     }
     void TearDown() override
     {
         vlp.CloseComm();
-        sim.Stop();
+        Stop();
     }
 
     // A card file holding the given blocks at their card offsets; the rest of the card reads erased.
@@ -44,31 +39,14 @@ protected:
                 bytes.resize(offset + block.size(), 0xFF);
             std::copy(block.begin(), block.end(), bytes.begin() + offset);
         }
-        WriteFile(dir / name, bytes);
         std::string why;
-        ASSERT_TRUE(sim.InsertCard(slot, (dir / name).string(), &why)) << why;
+        ASSERT_TRUE(Insert(slot, bytes, name, &why)) << why;
     }
     void insertA(const CardBlock& header) { insert(kp7sim::Slot::A, {{0, header}}, "slot-a"); }
     void insertOther(const CardBlock& header) { insert(kp7sim::Slot::Other, {{0, header}}, "slot-b"); }
 
-    Programmer programmer() { return Programmer(vlp, prompts, port); }
+    Programmer programmer() { return Programmer(vlp, prompts, kPort); }
 
-    // Descriptors of this process that name the pty; the simulator keeps one of its own.
-    int openDescriptors()
-    {
-        int count = 0;
-        for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
-            std::error_code ec;
-            count += std::filesystem::read_symlink(fd.path(), ec) == sim.SlavePath();
-        }
-        return count;
-    }
-    // The port is closed again: only the simulator's own descriptor names the pty.
-    bool portReleased() { return openDescriptors() == simulatorDescriptors; }
-
-    TempFolder dir;
-    kp7sim::Simulator sim;
-    int simulatorDescriptors = 0;
     Vlp vlp;
     ScriptedPrompts prompts;
 };

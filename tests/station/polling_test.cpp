@@ -45,9 +45,9 @@ TEST_F(Polling, TheSixStatesOfTheStation)
         SCOPED_TRACE(s.name);
         current = std::make_unique<Station>();
         if (s.programmer)
-            sim.WritePortMap((dir / "ports").string(), port);
+            sim.WritePortMap(portMap().string(), kPort);
         else
-            test::WriteFile(dir / "ports", {});
+            test::WriteFile(portMap(), {});
         sim.RemoveCard(Slot::A);
         sim.RemoveCard(Slot::Other);
         if (s.cardA)
@@ -62,12 +62,12 @@ TEST_F(Polling, TheSixStatesOfTheStation)
         EXPECT_EQ(label("lblCardInsert"), s.insert);
         EXPECT_EQ(colour("lblCardInsert"), s.colour);
         EXPECT_EQ(current->wizard.state.cardIdentified, s.identified);
-        EXPECT_EQ(current->wizard.state.programmerPort, s.programmer ? port : 0);
+        EXPECT_EQ(current->wizard.state.programmerPort, s.programmer ? kPort : 0);
         EXPECT_EQ(label("lblCardInfo"), s.identified ? "Log Data Card found. Card contains 5 records" : "");
         // Card actions run only in the last state, and say why not in the others.
         EXPECT_EQ(cardActionBlocked(current->wizard),
                   s.identified ? std::nullopt : std::optional<std::string>(s.programmer && s.answers ? s.insert : connect));
-        EXPECT_TRUE(portReleased());
+        EXPECT_TRUE(PortReleased());
     }
     EXPECT_TRUE(prompts.calls.empty());
 }

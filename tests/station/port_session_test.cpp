@@ -13,11 +13,11 @@ class PortSession_ : public test::Kp7 {};
 TEST_F(PortSession_, HoldsThePortUntilItEnds)
 {
     {
-        const PortSession session(vlp, port);
+        const PortSession session(vlp, kPort);
         EXPECT_TRUE(session.isOpen());
-        EXPECT_FALSE(portReleased());
+        EXPECT_FALSE(PortReleased());
     }
-    EXPECT_TRUE(portReleased());
+    EXPECT_TRUE(PortReleased());
     EXPECT_EQ(sim.CommandsReceived(), 0) << "opening sends nothing";
 }
 
@@ -26,34 +26,34 @@ TEST_F(PortSession_, AMovedSessionClosesOnlyInItsNewOwner)
 {
     std::optional<PortSession> owner;
     {
-        PortSession first(vlp, port);
+        PortSession first(vlp, kPort);
         owner.emplace(std::move(first));
         EXPECT_FALSE(first.isOpen());
     }
     EXPECT_TRUE(owner->isOpen());
-    EXPECT_FALSE(portReleased());
+    EXPECT_FALSE(PortReleased());
     owner.reset();
-    EXPECT_TRUE(portReleased());
+    EXPECT_TRUE(PortReleased());
 }
 
 // Closed early, a session does not close again when it ends, which would take a later session's port.
 TEST_F(PortSession_, AClosedSessionDoesNotCloseAgain)
 {
-    std::optional<PortSession> early(std::in_place, vlp, port);
+    std::optional<PortSession> early(std::in_place, vlp, kPort);
     early->close();
-    EXPECT_TRUE(portReleased());
-    const PortSession later(vlp, port);
+    EXPECT_TRUE(PortReleased());
+    const PortSession later(vlp, kPort);
     early.reset();
-    EXPECT_FALSE(portReleased());
+    EXPECT_FALSE(PortReleased());
 }
 
 TEST_F(PortSession_, APortThatDoesNotOpenSendsNothing)
 {
-    PortSession session(vlp, port + 1);
+    PortSession session(vlp, kPort + 1);
     EXPECT_FALSE(session.isOpen());
     EXPECT_FALSE(session.sync());
     EXPECT_EQ(sim.CommandsReceived(), 0);
-    EXPECT_TRUE(portReleased());
+    EXPECT_TRUE(PortReleased());
 }
 
 // An answered SYNC keeps one second and no re-send for the reads after it, so an unanswered read fails
@@ -74,7 +74,7 @@ TEST_F(PortSession_, SyncLeavesTheRetrySettingsTheReadsNeed)
             sim.InjectFault(kp7sim::Fault::NoReply, 1, kp7sim::CommandKind::Sync);
         const int syncsBefore = sim.CommandsReceived(kp7sim::CommandKind::Sync);
         const int readsBefore = sim.CommandsReceived(kp7sim::CommandKind::MemoryRead);
-        PortSession session(vlp, port);
+        PortSession session(vlp, kPort);
         EXPECT_EQ(session.sync(), c.syncAnswered);
         EXPECT_TRUE(session.isOpen()) << "a failed SYNC leaves closing to the session";
         EXPECT_EQ(sim.CommandsReceived(kp7sim::CommandKind::Sync) - syncsBefore, 1) << "SYNC is never re-sent";

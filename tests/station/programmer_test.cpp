@@ -11,8 +11,8 @@ class Programmer_ : public test::Kp7 {};
 
 TEST_F(Programmer_, CheckReadsTheSlotFlags)
 {
-    ASSERT_EQ(vlp.OpenPort(port), 1);
-    ASSERT_FALSE(portReleased()) << "an open port is held exclusively";
+    ASSERT_EQ(vlp.OpenPort(kPort), 1);
+    ASSERT_FALSE(PortReleased()) << "an open port is held exclusively";
     vlp.CloseComm();
     const struct {
         bool a, other;
@@ -29,7 +29,7 @@ TEST_F(Programmer_, CheckReadsTheSlotFlags)
         EXPECT_TRUE(result.ok);
         EXPECT_EQ(result.cardSlots.slotACard, c.slotA);
         EXPECT_EQ(result.cardSlots.otherSlotCard, c.otherSlot);
-        EXPECT_TRUE(portReleased());
+        EXPECT_TRUE(PortReleased());
     }
     EXPECT_TRUE(prompts.calls.empty());
 }
@@ -45,7 +45,7 @@ TEST_F(Programmer_, FirmwareBelowOneOhThreeIsRefusedWithAMessage)
         << box.text;
     EXPECT_EQ(box.title, "cardwright");
     EXPECT_EQ(box.icon, Icon::Warning);
-    EXPECT_TRUE(portReleased());
+    EXPECT_TRUE(PortReleased());
 
     sim.SetFirmwareVersion(103);
     EXPECT_TRUE(programmer().CheckProgrammer().ok);
@@ -60,7 +60,7 @@ TEST_F(Programmer_, MemDataWithoutOkIsReported)
     EXPECT_EQ(prompts.calls[0].text, "No Ok response to MEM DATA command");
     EXPECT_EQ(prompts.calls[0].title, "Cardwright");
     EXPECT_EQ(prompts.calls[0].icon, Icon::Warning);
-    EXPECT_TRUE(portReleased());
+    EXPECT_TRUE(PortReleased());
 }
 
 TEST_F(Programmer_, SilentProgrammerFailsQuietlyAndReleasesThePort)
@@ -68,7 +68,7 @@ TEST_F(Programmer_, SilentProgrammerFailsQuietlyAndReleasesThePort)
     sim.InjectFault(kp7sim::Fault::NoReply, 1, kp7sim::CommandKind::Sync);
     EXPECT_FALSE(programmer().CheckProgrammer().ok);
     EXPECT_TRUE(prompts.calls.empty());
-    EXPECT_TRUE(portReleased());
+    EXPECT_TRUE(PortReleased());
     EXPECT_EQ(sim.CommandsReceived(kp7sim::CommandKind::Sync), 1) << "one send, no re-send";
 }
 
@@ -117,7 +117,7 @@ TEST_F(Programmer_, IdentifiesEveryCardKind)
         EXPECT_EQ(id.counters, c.counters);
         const CardBlock& expectedHeader = c.blocks.rbegin()->second;
         EXPECT_EQ(id.cardHeader, expectedHeader) << "the statistics card keeps its record-area header";
-        EXPECT_TRUE(portReleased());
+        EXPECT_TRUE(PortReleased());
     }
     EXPECT_TRUE(prompts.calls.empty());
 }
@@ -128,7 +128,7 @@ TEST_F(Programmer_, ReadsTheOtherSlotWhenSlotAIsEmpty)
     const Identification id = programmer().IdentifyCard({0, 1});
     EXPECT_EQ(id.label, "Log Data Card found. Card contains 2 records");
     EXPECT_FALSE(programmer().IdentifyCard({0, 0}).ok);
-    EXPECT_TRUE(portReleased());
+    EXPECT_TRUE(PortReleased());
 }
 
 TEST_F(Programmer_, UnansweredReadIsNotTakenForAHeader)
@@ -139,7 +139,7 @@ TEST_F(Programmer_, UnansweredReadIsNotTakenForAHeader)
     EXPECT_FALSE(id.ok);
     EXPECT_EQ(id.label, "Card could not be read");
     EXPECT_TRUE(id.functions.empty());
-    EXPECT_TRUE(portReleased());
+    EXPECT_TRUE(PortReleased());
     EXPECT_TRUE(programmer().IdentifyCard({1, 0}).ok) << "the next try reads the card";
 }
 

@@ -2,7 +2,7 @@
 #include "station/startup.h"
 #include "station/station.h"
 #include "station/paths.h"
-#include "upload/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -80,7 +80,7 @@ TEST_F(WindowWithKp7, SilentProgrammerLeavesTheWindowLive)
 TEST_F(WindowWithKp7, PrevToPageZeroChecksTheProgrammerOnTheWorker)
 {
     sim.SetFirmwareVersion(101);
-    station.wizard.state.programmerPort = port; // as the last tick found it
+    station.wizard.state.programmerPort = kPort; // as the last tick found it
     station.wizard.BeginSdUpdate();
     window->mirror();
     QSignalSpy mirrored(window.get(), &frmCardOptions::mirrored);

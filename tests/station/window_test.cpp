@@ -4,7 +4,7 @@
 #include "station/paths.h"
 #include "station/qt_app.h"
 #include "station/views/frm_card_options.h"
-#include "upload/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

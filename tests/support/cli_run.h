@@ -3,7 +3,7 @@
 #pragma once
 
 #include "support/shell_run.h"
-#include "upload/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <cstdlib>
 #include <string>
@@ -16,13 +16,14 @@ struct CliRun {
     std::string err;
 };
 
-// environment: further "NAME='value' " words put before the command.
-inline CliRun RunCli(const TempFolder& dir, const std::string& arguments, const std::string& input = "",
-                     const std::string& environment = "")
+// Runs a program of the build (cardwright-cli, kp7sim, cardmaker, cardwright) with the given argument
+// text. environment: further "NAME='value' " words put before the command.
+inline CliRun RunProgram(const TempFolder& dir, const std::string& program, const std::string& arguments,
+                         const std::string& input = "", const std::string& environment = "")
 {
     WriteFile(dir / "stdin", std::vector<uint8_t>(input.begin(), input.end()));
     const std::string command = environment + "VLPLINK_PORTS='" + (dir / "ports").string() + "' XDG_DATA_HOME='" +
-                                dir.path().string() + "' '" + std::getenv("CW_BIN_DIR") + "/cardwright-cli' " +
+                                dir.path().string() + "' '" + std::getenv("CW_BIN_DIR") + "/" + program + "' " +
                                 arguments + " <'" + (dir / "stdin").string() + "' 2>'" + (dir / "stderr").string() +
                                 "'";
     CliRun run{-1, {}, {}};
@@ -30,6 +31,12 @@ inline CliRun RunCli(const TempFolder& dir, const std::string& arguments, const 
     const std::vector<uint8_t> err = ReadFile(dir / "stderr");
     run.err.assign(err.begin(), err.end());
     return run;
+}
+
+inline CliRun RunCli(const TempFolder& dir, const std::string& arguments, const std::string& input = "",
+                     const std::string& environment = "")
+{
+    return RunProgram(dir, "cardwright-cli", arguments, input, environment);
 }
 
 } // namespace cw::test

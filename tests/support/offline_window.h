@@ -4,7 +4,7 @@
 
 #include "station/views/frm_card_options.h"
 #include "support/scripted_prompts.h"
-#include "upload/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <memory>
 

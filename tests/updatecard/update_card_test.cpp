@@ -10,7 +10,7 @@
 #include "support/scripted_prompts.h"
 #include "update_codes.h"
 #include "update_file.h"
-#include "upload/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "support/scripted_prompts.h"
 #include "station/card_formats.h"
 
-#include "upload/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

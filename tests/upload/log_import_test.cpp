@@ -3,7 +3,7 @@
 #include "reports/log_record.h"
 #include "station/card_image.h"
 #include "station/log_import.h"
-#include "upload/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -81,14 +81,14 @@ TEST_F(RecordUpload, UnwrappedCardFromFirstIndexToNextIndex)
     EXPECT_THAT(upload.set.sensorNames[0], ::testing::StartsWith("Left IR Front"));
     EXPECT_FALSE(upload.set.serialNumbers.empty()); // the summary was rebuilt
     EXPECT_TRUE(prompts.calls.empty());
-    EXPECT_FALSE(PortOpen());
+    EXPECT_TRUE(PortReleased());
 }
 
 // The port stays open from the first record to the last; one SYNC and eight reads per record.
 TEST_F(RecordUpload, WrappedCardIsReadOldestFirstOnOneOpenPort)
 {
     int openBetweenRecords = 0;
-    progress.at["Record 5 of 12"] = [&] { openBetweenRecords += PortOpen(); };
+    progress.at["Record 5 of 12"] = [&] { openBetweenRecords += !PortReleased(); };
     const LogUpload upload = UploadLog(cardmaker::MakeLogCard({20, 0, 12}), Slot::Other);
     ASSERT_TRUE(upload.ok);
     const Bytes records = Records(card, 0, {9, 10, 11, 12, 1, 2, 3, 4, 5, 6, 7, 8});
@@ -126,7 +126,7 @@ TEST_F(RecordUpload, UnreadableRecordEndsTheUploadAndWritesNoFile)
     EXPECT_EQ(prompts.calls[0].icon, Icon::Warning);
     EXPECT_FALSE(std::filesystem::exists(dir / "tmpRecords.rec"));
     EXPECT_EQ(progress.values.back(), 0);
-    EXPECT_FALSE(PortOpen());
+    EXPECT_TRUE(PortReleased());
 }
 
 TEST_F(RecordUpload, ReadFailingOnceIsRetried)
@@ -146,13 +146,13 @@ TEST_F(RecordUpload, UnansweredSyncEndsSilently)
     EXPECT_FALSE(upload.ok);
     EXPECT_TRUE(prompts.calls.empty());
     EXPECT_FALSE(std::filesystem::exists(dir / "tmpRecords.rec"));
-    EXPECT_FALSE(PortOpen());
+    EXPECT_TRUE(PortReleased());
 }
 
 TEST_F(RecordUpload, StatisticsOpenAndCloseThePortPerRecord)
 {
     int openBetweenRecords = 0;
-    progress.at["Record 3 of 4"] = [&] { openBetweenRecords += PortOpen(); };
+    progress.at["Record 3 of 4"] = [&] { openBetweenRecords += !PortReleased(); };
     const StatsUpload upload = UploadStats(4);
     ASSERT_TRUE(upload.ok);
     EXPECT_EQ(openBetweenRecords, 0);
@@ -170,7 +170,7 @@ TEST_F(RecordUpload, StatisticsOpenAndCloseThePortPerRecord)
         EXPECT_NE(json.find("\"serialNumber\":" + std::to_string(serial)), std::string::npos) << serial;
     }
     EXPECT_EQ(progress.texts.back(), "Records uploaded");
-    EXPECT_FALSE(PortOpen());
+    EXPECT_TRUE(PortReleased());
 }
 
 TEST_F(RecordUpload, EmptyStatisticsCardIsTold)
@@ -227,7 +227,7 @@ TEST_F(RecordUpload, ACardOfAnotherKindIsRefused)
         EXPECT_EQ(prompts.messages(), std::vector<std::string>{c.message});
         EXPECT_FALSE(std::filesystem::exists(dir / "tmpRecords.rec"));
         EXPECT_FALSE(std::filesystem::exists(dir / "tmpStatsRecords.rec"));
-        EXPECT_FALSE(PortOpen());
+        EXPECT_TRUE(PortReleased());
     }
 }
 
@@ -241,7 +241,7 @@ TEST_F(RecordUpload, StopRequestEndsTheUploadBeforeTheNextRecord)
     EXPECT_TRUE(log.stopped);
     EXPECT_EQ(progress.texts.back(), "Record 2 of 3");
     EXPECT_FALSE(std::filesystem::exists(dir / "tmpRecords.rec"));
-    EXPECT_FALSE(PortOpen());
+    EXPECT_TRUE(PortReleased());
 
     progress = RecordingProgress{};
     progress.at["Record 1 of 4"] = [&] { progress.stop = true; };
@@ -250,7 +250,7 @@ TEST_F(RecordUpload, StopRequestEndsTheUploadBeforeTheNextRecord)
     EXPECT_TRUE(stats.stopped);
     EXPECT_EQ(progress.texts.back(), "Record 1 of 4");
     EXPECT_FALSE(std::filesystem::exists(dir / "tmpStatsRecords.rec"));
-    EXPECT_FALSE(PortOpen());
+    EXPECT_TRUE(PortReleased());
     EXPECT_TRUE(prompts.calls.empty());
 }
 
@@ -258,7 +258,7 @@ TEST_F(RecordUpload, StatisticsWithoutACardCloseThePort)
 {
     const StatsUpload upload = UploadStats(2, {0, 0});
     EXPECT_FALSE(upload.ok);
-    EXPECT_FALSE(PortOpen());
+    EXPECT_TRUE(PortReleased());
     EXPECT_FALSE(std::filesystem::exists(dir / "tmpStatsRecords.rec"));
 }
 

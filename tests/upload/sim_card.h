@@ -1,14 +1,13 @@
-// A simulated KP7 on a pty, mapped as COM7, with cards from files; the program's link binding loads
-// the built vlplink. Progress is recorded, and a test can act at a chosen progress text (to fault the
+// The simulated KP7 of tests/support, with cards from files; the program's link binding loads the
+// built vlplink. Progress is recorded, and a test can act at a chosen progress text (to fault the
 // programmer mid-way or to look at the port between two records).
 #pragma once
 
+#include "support/kp7_sim.h"
 #include "support/scripted_prompts.h"
-#include "kp7sim.h"
 #include "station/link_binding.h"
 #include "station/progress_sink.h"
 #include "station/prompts.h"
-#include "upload/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -44,20 +43,14 @@ public:
     bool stopRequested() const override { return stop; }
 };
 
-class SimCard : public ::testing::Test {
+class SimCard : public ::testing::Test, protected Kp7Sim {
 protected:
-    static constexpr int kPort = 7;
-
     void SetUp() override;
     void TearDown() override;
 
     // Writes bytes as the card file of a slot and inserts it.
     std::filesystem::path Insert(kp7sim::Slot slot, const std::vector<uint8_t>& card, const std::string& name);
-    // True while the link holds an open port (a SYNC gets any answer but "no port").
-    bool PortOpen();
 
-    TempFolder dir;
-    kp7sim::Simulator sim;
     Vlp vlp{std::string(std::getenv("CW_BIN_DIR")) + "/libvlplink.so"};
     ScriptedPrompts prompts;
     RecordingProgress progress;

@@ -44,7 +44,7 @@ TEST_F(CardTransfer, CardAreaLandsOnTheCardByteForByte)
         const Bytes file = ReadFile(image);
         EXPECT_EQ(ReadFile(card), Bytes(file.begin() + 128, file.end()));
         EXPECT_TRUE(prompts.calls.empty());
-        EXPECT_FALSE(PortOpen());
+        EXPECT_TRUE(PortReleased());
     }
     EXPECT_EQ(sim.CommandsReceived(CommandKind::Block), 128);
     EXPECT_EQ(sim.CommandsReceived(CommandKind::Program), 2);
@@ -75,7 +75,7 @@ TEST_F(CardTransfer, StopRequestEndsTheTransferBeforeTheNextBlock)
     EXPECT_EQ(sim.CommandsReceived(CommandKind::Block), 6);
     EXPECT_EQ(progress.texts.back(), "Block 5 of 64");
     EXPECT_TRUE(prompts.calls.empty());
-    EXPECT_FALSE(PortOpen());
+    EXPECT_TRUE(PortReleased());
 }
 
 TEST_F(CardTransfer, BadBlockReplyStopsWithItsStatusAndClosesThePort)
@@ -85,7 +85,7 @@ TEST_F(CardTransfer, BadBlockReplyStopsWithItsStatusAndClosesThePort)
     EXPECT_FALSE(Run(LogImageFile(false)));
     ExpectOnlyMessage("Bad reply to block data F3", Icon::Error);
     EXPECT_EQ(sim.CommandsReceived(CommandKind::Block), 1);
-    EXPECT_FALSE(PortOpen());
+    EXPECT_TRUE(PortReleased());
 }
 
 TEST_F(CardTransfer, BadHeaderReplyShowsItsStatus)
@@ -95,7 +95,7 @@ TEST_F(CardTransfer, BadHeaderReplyShowsItsStatus)
     EXPECT_FALSE(Run(LogImageFile(false)));
     ExpectOnlyMessage("Bad reply to header data F4", Icon::Error);
     EXPECT_EQ(sim.CommandsReceived(CommandKind::Block), 0);
-    EXPECT_FALSE(PortOpen());
+    EXPECT_TRUE(PortReleased());
 }
 
 // Five seconds and one re-send: a block that is never answered costs ten seconds and shows the fill byte.
@@ -105,7 +105,7 @@ TEST_F(CardTransfer, UnansweredBlockShowsTheFillByte)
     sim.InjectFault(Fault::NoReply, 2, CommandKind::Block);
     EXPECT_FALSE(Run(LogImageFile(false)));
     ExpectOnlyMessage("Bad reply to block data CC", Icon::Error);
-    EXPECT_FALSE(PortOpen());
+    EXPECT_TRUE(PortReleased());
 }
 
 // A short image is refused after the first SYNC, before the card is touched, and the port is closed.
@@ -120,7 +120,7 @@ TEST_F(CardTransfer, ShortImageFileWritesNothing)
         prompts.calls.clear();
         EXPECT_FALSE(Run(image)) << size;
         ExpectOnlyMessage("Error transfering data to device", Icon::Warning);
-        EXPECT_FALSE(PortOpen());
+        EXPECT_TRUE(PortReleased());
     }
     EXPECT_EQ(sim.CommandsReceived(CommandKind::Sync), 3);
     EXPECT_EQ(sim.CommandsReceived(CommandKind::Program), 0);
@@ -151,7 +151,7 @@ TEST_F(CardTransfer, UnansweredProgramCommandIsTold)
     sim.InjectFault(Fault::ReplyCode, 1, CommandKind::Program, 0xF1);
     EXPECT_FALSE(Run(LogImageFile(false)));
     ExpectOnlyMessage("No reply to program command", Icon::Error);
-    EXPECT_FALSE(PortOpen());
+    EXPECT_TRUE(PortReleased());
 }
 
 } // namespace
