@@ -3,12 +3,12 @@
 cw_add_test(station_core
   SOURCES station/wizard_test.cpp station/startup_test.cpp station/crc_table_test.cpp
           station/port_discovery_test.cpp station/card_identity_test.cpp station/library_binding_test.cpp
-  LIBS cwcore)
+  LIBS cwcore cardmaker_core)
 add_dependencies(station_core vlplink cardseal)
 
 cw_add_test(station_kp7 TIMEOUT 120
   SOURCES station/programmer_test.cpp station/port_session_test.cpp station/polling_test.cpp station/cli_test.cpp
-  LIBS cwcore kp7sim_core)
+  LIBS cwcore kp7sim_core cardmaker_core)
 add_dependencies(station_kp7 vlplink cardwright-cli)
 
 if(TARGET cwui)
@@ -18,6 +18,6 @@ if(TARGET cwui)
   add_dependencies(station_window vlplink cardseal)
   cw_add_test(station_window_kp7 GUI TIMEOUT 60
     SOURCES station/window_kp7_test.cpp
-    LIBS cwui kp7sim_core Qt6::Test)
+    LIBS cwui kp7sim_core cardmaker_core Qt6::Test)
   add_dependencies(station_window_kp7 vlplink)
 endif()

@@ -10,7 +10,7 @@ int usageError(const Usage& usage, const std::string& problem)
 }
 
 int parseOptionArgs(const Usage& usage, int argc, char** argv, const std::set<std::string>& valueOptions,
-                    const std::set<std::string>& flagOptions, OptionArgs& args)
+                    const std::set<std::string>& flagOptions, OptionArgs& args, const OptionTest& isValueOption)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -20,10 +20,11 @@ int parseOptionArgs(const Usage& usage, int argc, char** argv, const std::set<st
         }
         if (flagOptions.count(arg)) {
             args.flags.insert(arg);
-        } else if (valueOptions.count(arg)) {
+        } else if (valueOptions.count(arg) || (isValueOption && isValueOption(arg))) {
             if (i + 1 >= argc)
                 return usageError(usage, "option '" + arg + "' needs a value");
             args.values[arg] = argv[++i];
+            args.options.emplace_back(arg, argv[i]);
         } else if (!arg.empty() && arg[0] == '-') {
             return usageError(usage, "unknown option '" + arg + "'");
         } else {

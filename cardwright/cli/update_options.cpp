@@ -153,42 +153,17 @@ CardSeal& cardSeal()
 
 } // namespace
 
-bool UpdateArgs::has(const std::string& name) const
+int parseOptionArgs(const Usage& usage, int argc, char** argv, const std::set<std::string>& ownValues,
+                    const std::set<std::string>& ownFlags, OptionArgs& args)
 {
-    return flags.count(name) != 0 ||
-           std::any_of(options.begin(), options.end(), [&name](const auto& o) { return o.first == name; });
-}
-
-std::string UpdateArgs::value(const std::string& name) const
-{
-    std::string found;
-    for (const auto& [option, value] : options)
-        if (option == name)
-            found = value;
-    return found;
-}
-
-int parseUpdateArgs(const Usage& usage, int argc, char** argv, const std::set<std::string>& ownValues,
-                    const std::set<std::string>& ownFlags, UpdateArgs& args)
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            printUsage(stdout, usage);
-            return kExitOk;
-        }
-        if (kFlagOptions.count(arg) || ownFlags.count(arg)) {
-            args.flags.insert(arg);
-        } else if (kValueOptions.count(arg) || ownValues.count(arg) || isEditOption(arg.c_str())) {
-            if (i + 1 >= argc)
-                return usageError(usage, "option '" + arg + "' needs a value");
-            args.options.emplace_back(arg, argv[++i]);
-        } else if (!arg.empty() && arg[0] == '-') {
-            return usageError(usage, "unknown option '" + arg + "'");
-        } else {
-            args.operands.push_back(arg);
-        }
-    }
+    std::set<std::string> values = kValueOptions;
+    values.insert(ownValues.begin(), ownValues.end());
+    std::set<std::string> flags = kFlagOptions;
+    flags.insert(ownFlags.begin(), ownFlags.end());
+    const int code = parseOptionArgs(usage, argc, argv, values, flags, args,
+                                     [](const std::string& option) { return isEditOption(option.c_str()); });
+    if (code >= 0)
+        return code;
     if (args.has("--interface") && args.has("--keep-interface"))
         return usageError(usage, "--interface and --keep-interface exclude each other");
     return -1;
@@ -204,7 +179,7 @@ UpdatePages::UpdatePages()
         dataFolder = folder.path;
 }
 
-bool loadUpdateFile(const Usage& usage, const std::string& file, const UpdateArgs& args, UpdatePages& pages,
+bool loadUpdateFile(const Usage& usage, const std::string& file, const OptionArgs& args, UpdatePages& pages,
                     Prompts& prompts)
 {
     pages.bezelFile = file.size() >= 4 && file.compare(file.size() - 4, 4, ".rbz") == 0;
@@ -238,7 +213,7 @@ bool loadUpdateFile(const Usage& usage, const std::string& file, const UpdateArg
     return true;
 }
 
-int applyPageOptions(const Usage& usage, const UpdateArgs& args, UpdatePages& pages)
+int applyPageOptions(const Usage& usage, const OptionArgs& args, UpdatePages& pages)
 {
     InterfacePage& page = pages.interfacePage;
     InterfaceControls& c = page.controls;
@@ -323,7 +298,7 @@ int applyPageOptions(const Usage& usage, const UpdateArgs& args, UpdatePages& pa
     return -1;
 }
 
-UpdateBuildContext buildContext(UpdatePages& pages, const UpdateArgs& args, const std::optional<CrcTable>& crc,
+UpdateBuildContext buildContext(UpdatePages& pages, const OptionArgs& args, const std::optional<CrcTable>& crc,
                                 const std::filesystem::path& imageFile, std::int16_t updateMode, bool otherSlotCard)
 {
     FolderList extra;
@@ -356,7 +331,7 @@ std::optional<CrcTable> loadCrcTable(const Usage& usage)
     return crc.table;
 }
 
-int runCardUpdate(const Usage& usage, const UpdateArgs& args, Prompts& prompts, const CardBuilder& build)
+int runCardUpdate(const Usage& usage, const OptionArgs& args, Prompts& prompts, const CardBuilder& build)
 {
     if (args.has("--image-out")) {
         if (args.has("--port") || args.has("--yes"))

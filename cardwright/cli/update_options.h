@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cli/cli_util.h"
+#include "cli/option_args.h"
 #include "compose/bezel_settings.h"
 #include "compose/dataset_model.h"
 #include "compose/interface_page.h"
@@ -40,20 +41,11 @@ inline constexpr const char* kUpdateOptionsHelp =
     "         --stacker-full-red  --flash-note-in-bezel\n"
     "  --pin PIN                 \"Pin Check\" with this PIN (its first five characters)\n";
 
-// The command line in order: operands, options with their values (repeatable), flags.
-struct UpdateArgs {
-    std::vector<std::string> operands;
-    std::vector<std::pair<std::string, std::string>> options;
-    std::set<std::string> flags;
-
-    bool has(const std::string& name) const;
-    std::string value(const std::string& name) const; // the last one given
-};
-
-// Parses argv (argv[0] the command name) against the shared options plus the command's own. -1 to go
-// on, else the exit code after help (0) or a usage error (2).
-int parseUpdateArgs(const Usage& usage, int argc, char** argv, const std::set<std::string>& ownValues,
-                    const std::set<std::string>& ownFlags, UpdateArgs& args);
+// Parses argv (argv[0] the command name) against the shared options plus the command's own; the options
+// that may be repeated (--option, --payout, the dataset edits) are kept in order. -1 to go on, else the
+// exit code after help (0) or a usage error (2).
+int parseOptionArgs(const Usage& usage, int argc, char** argv, const std::set<std::string>& ownValues,
+                    const std::set<std::string>& ownFlags, OptionArgs& args);
 
 // The update pages as the options set them.
 struct UpdatePages {
@@ -72,13 +64,13 @@ struct UpdatePages {
 
 // Loads FILE (.rbz a bezel file, else a dataset file) as page 5 does, applies the dataset edits and
 // draws the pages. False after telling why.
-bool loadUpdateFile(const Usage& usage, const std::string& file, const UpdateArgs& args, UpdatePages& pages,
+bool loadUpdateFile(const Usage& usage, const std::string& file, const OptionArgs& args, UpdatePages& pages,
                     Prompts& prompts);
 // Interface, options, payout devices, bezel. Returns an exit code for a refused option, else -1.
-int applyPageOptions(const Usage& usage, const UpdateArgs& args, UpdatePages& pages);
+int applyPageOptions(const Usage& usage, const OptionArgs& args, UpdatePages& pages);
 
 // The build context over the pages; imageFile is where the card image goes.
-UpdateBuildContext buildContext(UpdatePages& pages, const UpdateArgs& args, const std::optional<CrcTable>& crc,
+UpdateBuildContext buildContext(UpdatePages& pages, const OptionArgs& args, const std::optional<CrcTable>& crc,
                                 const std::filesystem::path& imageFile, std::int16_t updateMode, bool otherSlotCard);
 
 // The CRC table from the program folder; nothing after telling why.
@@ -89,6 +81,6 @@ std::optional<CrcTable> loadCrcTable(const Usage& usage);
 // build makes the image at the path it is given and returns it, or nothing after telling why.
 using CardBuilder = std::function<std::optional<std::filesystem::path>(const std::filesystem::path& image,
                                                                         bool otherSlotCard)>;
-int runCardUpdate(const Usage& usage, const UpdateArgs& args, Prompts& prompts, const CardBuilder& build);
+int runCardUpdate(const Usage& usage, const OptionArgs& args, Prompts& prompts, const CardBuilder& build);
 
 } // namespace cw::cli

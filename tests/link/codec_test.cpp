@@ -1,3 +1,4 @@
+#include "support/block_builder.h"
 #include "vlplink/codec/crc16.h"
 #include "vlplink/codec/frame.h"
 #include "vlplink/codec/frame_receiver.h"
@@ -10,6 +11,7 @@
 
 using namespace vlp;
 using Bytes = std::vector<uint8_t>;
+using cw::test::Concat;
 
 namespace {
 
@@ -46,14 +48,6 @@ std::vector<FrameReceiver::Event> Feed(FrameReceiver& receiver, const Bytes& byt
         if (const auto event = receiver.Feed(b); event != FrameReceiver::Event::None)
             events.push_back(event);
     return events;
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const auto& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
 }
 
 } // namespace

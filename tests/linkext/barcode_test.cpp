@@ -1,4 +1,5 @@
 // Interleaved 2 of 5 decoding: agreement with zint as an outside encoder, and hand-made damaged codes.
+#include "support/shell_run.h"
 #include "vlplink/vlplink.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -43,12 +43,8 @@ Decoded Decode(const std::vector<uint8_t>& widths)
 // Runs of a module row (1 bar, 0 space) from zint's hexadecimal dump; trailing padding bits are spaces.
 std::vector<int> ZintModuleRuns(const std::string& data)
 {
-    const std::string command = "zint -b 3 --dump -d '" + data + "' 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     std::string text;
-    char chunk[256];
-    while (pipe && std::fgets(chunk, sizeof chunk, pipe.get()))
-        text += chunk;
+    cw::test::RunShell("zint -b 3 --dump -d '" + data + "' 2>&1", text);
     std::vector<int> bits;
     std::istringstream in(text);
     std::string token;

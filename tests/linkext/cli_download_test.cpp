@@ -1,6 +1,7 @@
 // cardwright-cli download and --monitor against the simulated programmer in this process.
 #include "download_target.h"
 #include "link/sim_fixture.h"
+#include "support/shell_run.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-
 namespace {
 
 struct CliRun {
@@ -22,16 +21,12 @@ struct CliRun {
     std::string output;
 };
 
+// Standard output and error together, as a user sees them.
 CliRun Cli(const std::string& arguments)
 {
-    const std::string command = std::string(std::getenv("CW_BIN_DIR")) + "/cardwright-cli " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
     CliRun run{-1, {}};
-    char chunk[512];
-    while (pipe && std::fgets(chunk, sizeof chunk, pipe))
-        run.output += chunk;
-    const int status = pipe ? pclose(pipe) : -1;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.status = cw::test::RunShell(std::string(std::getenv("CW_BIN_DIR")) + "/cardwright-cli " + arguments + " 2>&1",
+                                    run.output);
     return run;
 }
 

@@ -1,6 +1,6 @@
 #include "reports/calibration_series.h"
 
-#include "reports/block_builder.h"
+#include "support/block_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "reports/card_log_header.h"
 
-#include "reports/block_builder.h"
+#include "support/card_header.h"
 
 #include <gtest/gtest.h>
 
 namespace cw {
 namespace {
 
-using test::headerBlock;
+using test::logHeader;
 
 TEST(CardLogHeaderCounters, CountersAndRecordCount)
 {
@@ -24,7 +24,7 @@ TEST(CardLogHeaderCounters, CountersAndRecordCount)
         {8190, 0, 0, 0x80000001u, 0x80000001u},
     };
     for (const Case& c : cases) {
-        const CardLogHeader h = parseCardLogHeader(headerBlock(c.capacity, c.wrapped, c.first, c.next).bytes());
+        const CardLogHeader h = parseCardLogHeader(logHeader(0x01, c.capacity, c.wrapped, c.first, c.next).bytes());
         EXPECT_EQ(h.capacity, c.capacity);
         EXPECT_EQ(h.wrapped, c.wrapped);
         EXPECT_EQ(h.firstIndex, c.first);
@@ -36,14 +36,14 @@ TEST(CardLogHeaderCounters, CountersAndRecordCount)
 
 TEST(CardLogHeaderCounters, UploadTakesIndicesAs16Bit)
 {
-    const CardLogHeader h = parseCardLogHeader(headerBlock(8190, 0, 0x00010002, 0x00020007).bytes());
+    const CardLogHeader h = parseCardLogHeader(logHeader(0x01, 8190, 0, 0x00010002, 0x00020007).bytes());
     EXPECT_EQ(h.recordCount, 0x00010005u);
     EXPECT_EQ(uploadRecordCount(h), 5u);
 }
 
 TEST(CardLogHeaderCounters, PacketLogFlagIsByte15)
 {
-    test::BlockBuilder b = headerBlock(8190, 0, 0, 5);
+    test::BlockBuilder b = logHeader(0x01, 8190, 0, 0, 5);
     EXPECT_FALSE(parseCardLogHeader(b.bytes()).isPacketLog);
     b.at(15, {0x81});
     EXPECT_TRUE(parseCardLogHeader(b.bytes()).isPacketLog);
@@ -55,7 +55,7 @@ TEST(CardLogHeaderCounters, PacketLogFlagIsByte15)
 
 TEST(CardLogHeaderCounters, SensorNamesFillEntries0To35)
 {
-    test::BlockBuilder b = headerBlock(8190, 0, 0, 5);
+    test::BlockBuilder b = logHeader(0x01, 8190, 0, 0, 5);
     b.text(40, "Front LED           ").text(40 + 20 * 35, "Last sensor").fill(760, 264, 'x');
     LogRecordSet set;
     set.sensorNames[40] = "stale";

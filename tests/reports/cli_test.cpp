@@ -1,5 +1,5 @@
 // Runs cardwright-cli as a user would and checks exit status, output files and the messages.
-#include "reports/block_builder.h"
+#include "support/card_header.h"
 #include "reports/file_bytes.h"
 #include "reports/raw_record_file.h"
 #include "support/cli_run.h"
@@ -55,7 +55,7 @@ std::vector<std::uint8_t> logFile(std::uint32_t announced, std::size_t present)
         const std::vector<std::uint8_t> b = test::logBlock(9, 0, static_cast<std::uint32_t>(10 + i));
         records.insert(records.end(), b.begin(), b.end());
     }
-    return rawRecordFileBytes(test::headerBlock(8190, 0, 0, announced), records);
+    return rawRecordFileBytes(test::logHeader(0x01, 8190, 0, 0, announced), records);
 }
 
 TEST_F(ReportsCliTest, LogCsvWritesTheListOfARawFile)
@@ -72,7 +72,7 @@ TEST_F(ReportsCliTest, StatsJsonWritesEveryRecord)
 {
     test::BlockBuilder stats;
     stats.at(4, {0x00, 0x01, 0xF4, 0xA7}).at(411, {1, 0}).at(417, {10, 20});
-    write("in.rec", rawRecordFileBytes(test::headerBlock(8190, 0, 0, 2), [&] {
+    write("in.rec", rawRecordFileBytes(test::logHeader(0x01, 8190, 0, 0, 2), [&] {
               std::vector<std::uint8_t> two = stats;
               two.insert(two.end(), stats.bytes().begin(), stats.bytes().end());
               return two;

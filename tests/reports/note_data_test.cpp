@@ -1,6 +1,6 @@
 #include "reports/note_data.h"
 
-#include "reports/block_builder.h"
+#include "support/block_builder.h"
 
 #include <gtest/gtest.h>
 

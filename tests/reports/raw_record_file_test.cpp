@@ -1,6 +1,6 @@
 #include "reports/raw_record_file.h"
 
-#include "reports/block_builder.h"
+#include "support/card_header.h"
 #include "reports/file_bytes.h"
 #include "support/temp_folder.h"
 
@@ -12,7 +12,7 @@
 namespace cw {
 namespace {
 
-using test::headerBlock;
+using test::logHeader;
 
 std::vector<std::uint8_t> recordBytes(std::size_t count)
 {
@@ -24,7 +24,7 @@ std::vector<std::uint8_t> recordBytes(std::size_t count)
 
 TEST(RawRecordFileFraming, WriterFramesAndReaderRoundTrips)
 {
-    const std::vector<std::uint8_t> header = headerBlock(8190, 0, 10, 13);
+    const std::vector<std::uint8_t> header = logHeader(0x01, 8190, 0, 10, 13);
     const std::vector<std::uint8_t> records = recordBytes(3);
     const std::vector<std::uint8_t> bytes = rawRecordFileBytes(header, records);
     ASSERT_EQ(bytes.size(), 5u * 1024);
@@ -62,7 +62,7 @@ TEST(RawRecordFileFraming, ReaderTakesTheCountFromTheHeaderBlock)
         {0, 0, 2, 1024, 0},
     };
     for (const Case& c : cases) {
-        std::vector<std::uint8_t> bytes = headerBlock(8190, 0, c.first, c.next);
+        std::vector<std::uint8_t> bytes = logHeader(0x01, 8190, 0, c.first, c.next);
         const std::vector<std::uint8_t> records = recordBytes(c.recordsInFile);
         bytes.insert(bytes.end(), records.begin(), records.end());
         bytes.resize(bytes.size() + c.extraBytes, 0xEE);
@@ -88,7 +88,7 @@ TEST(RawRecordFileFraming, LoadsFromDiskAndReportsUnreadableFiles)
 {
     const test::TempFolder folder;
     const std::filesystem::path& dir = folder.path();
-    const std::vector<std::uint8_t> bytes = rawRecordFileBytes(headerBlock(8190, 0, 0, 2), recordBytes(2));
+    const std::vector<std::uint8_t> bytes = rawRecordFileBytes(logHeader(0x01, 8190, 0, 0, 2), recordBytes(2));
     std::string error;
     ASSERT_TRUE(replaceFileBytes(dir / "saved.nrc", bytes, error)) << error;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "no temporary file is left";

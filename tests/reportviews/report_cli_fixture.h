@@ -2,7 +2,7 @@
 #pragma once
 
 #include "support/cli_run.h"
-#include "reports/block_builder.h"
+#include "support/card_header.h"
 #include "reports/file_bytes.h"
 #include "reports/raw_record_file.h"
 
@@ -40,7 +40,7 @@ struct ReportCli : ::testing::Test {
 
     std::string write(const std::string& name, const std::vector<BlockBuilder>& blocks)
     {
-        BlockBuilder header = test::headerBlock(100, 0, 0, static_cast<std::uint32_t>(blocks.size()));
+        BlockBuilder header = test::logHeader(0x01, 100, 0, 0, static_cast<std::uint32_t>(blocks.size()));
         header.text(40, "  Front LED         ").text(60, "Rear LED");
         std::vector<std::uint8_t> records;
         for (const BlockBuilder& b : blocks)

@@ -1,6 +1,6 @@
-#include "station/card_blocks.h"
 #include "station/card_identity.h"
 #include "station/programmer.h"
+#include "support/card_header.h"
 
 #include <gtest/gtest.h>
 
@@ -117,9 +117,9 @@ TEST(CardIdentity, DamagedCountersOfferNoUploadAndSizeNothing)
 
 TEST(CardIdentity, ReadCardHeaderPreparesTheRawBufferAndSensorNames)
 {
-    CardBlock block = logHeader(0x81, 8190, 0, 2, 7);
-    test::putSensorName(block, 0, "Sensor A");
-    test::putSensorName(block, 35, "Last sensor");
+    const CardBlock block = logHeader(0x81, 8190, 0, 2, 7)
+                                .text(test::sensorNameOffset(0), "Sensor A")
+                                .text(test::sensorNameOffset(35), "Last sensor");
     CardLogHeader counters;
     LogRecordSet set;
     set.sensorNames[40] = "stale";

@@ -2,9 +2,9 @@
 // card files built by the tests.
 #pragma once
 
+#include "support/card_header.h"
 #include "support/kp7_sim.h"
 #include "support/scripted_prompts.h"
-#include "station/card_blocks.h"
 #include "station/link_binding.h"
 #include "station/port_discovery.h"
 #include "station/programmer.h"

@@ -94,9 +94,7 @@ TEST_F(Polling, ASecondCardForgetsTheIdentifiedOne)
 
 TEST_F(Polling, IdentificationFillsThePageAndTheSets)
 {
-    CardBlock header = logHeader(0x81, 8190, 0, 0, 4);
-    test::putSensorName(header, 2, "Width");
-    insertA(header);
+    insertA(logHeader(0x81, 8190, 0, 0, 4).text(test::sensorNameOffset(2), "Width"));
     tick();
     const WizardState& state = station.wizard.state;
     EXPECT_TRUE(state.VlpCct_log_card);

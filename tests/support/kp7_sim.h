@@ -18,7 +18,10 @@
 namespace cw::test {
 
 // The result code a reply record carries in its address bytes.
-inline uint16_t LinkResult(const VlpRecord& reply) { return static_cast<uint16_t>(reply.address[0] | reply.address[1] << 8); }
+inline uint16_t LinkResult(const VlpRecord& reply)
+{
+    return static_cast<uint16_t>(reply.address[0] | reply.address[1] << 8);
+}
 
 class Kp7Sim {
 public:
@@ -48,7 +51,8 @@ public:
     std::filesystem::path portMap() const { return dir / "ports"; }
 
     // Writes bytes as the card file `name` and puts it into the slot.
-    bool Insert(kp7sim::Slot slot, const std::vector<uint8_t>& card, const std::string& name, std::string* why = nullptr)
+    bool Insert(kp7sim::Slot slot, const std::vector<uint8_t>& card, const std::string& name,
+                std::string* why = nullptr)
     {
         WriteFile(dir / name, card);
         return sim.InsertCard(slot, (dir / name).string(), why);

@@ -1,6 +1,7 @@
 #include "support/scripted_prompts.h"
 #include "station/card_formats.h"
 
+#include "support/card_header.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 namespace cw {
 namespace {
 
+using test::Concat;
 using test::ReadFile;
 using test::TempFolder;
 
@@ -24,33 +26,10 @@ Bytes ExpectedImageHeader(uint16_t blocks, uint8_t slotByte)
     return h;
 }
 
-void PutMagic(Bytes& b, std::size_t at, const char* magic)
-{
-    std::memcpy(&b[at], magic, 14);
-}
-
-void Put32(Bytes& b, std::size_t at, uint32_t v)
-{
-    for (int k = 0; k < 4; ++k)
-        b[at + k] = static_cast<uint8_t>(v >> (8 * k));
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
 Bytes ExpectedLogArea(uint8_t cardClass, uint32_t creationTime)
 {
-    Bytes area(8192, 0xFF);
-    std::fill(area.begin(), area.begin() + 1024, 0);
-    PutMagic(area, 0, "99999 KRV CARD");
-    area[15] = cardClass;
-    Put32(area, 16, 8190);
-    Put32(area, 32, creationTime);
+    Bytes area = test::logHeader(cardClass, 8190, 0, 0, 0, "99999 KRV CARD", static_cast<int32_t>(creationTime));
+    area.resize(8192, 0xFF);
     return area;
 }
 
@@ -119,11 +98,8 @@ TEST(InitialisationImage, PayloadRoundsUpToWholeKilobyteQuarters)
         std::filesystem::remove(folder / "CardFile.crd");
         ASSERT_TRUE(BuildInitialisationImage({folder.path(), true, 86400}, folder / "init.e23"));
 
-        Bytes head(4096, 0);
-        PutMagic(head, 0, "17235 KRV CARD");
-        head[15] = 0x80;
-        head[16] = 0x16;
-        Put32(head, 17, c.rounded);
+        Bytes head = test::writtenHeader(0x16, c.rounded);
+        head.resize(4096, 0);
         Bytes body = payload;
         body.resize(c.rounded, 0);
         const Bytes expected = Concat({ExpectedImageHeader(c.blocks, 0), head, body, Bytes(4097, 0)});
@@ -168,17 +144,11 @@ protected:
 
     Bytes Expected(const Bytes& cardNumber) const
     {
-        Bytes head(4096, 0);
-        PutMagic(head, 0, "17235 KRV CARD");
-        head[15] = 0x80;
-        head[16] = 0x15;
-        Put32(head, 17, static_cast<uint32_t>(payload.size()));
+        Bytes head = test::writtenHeader(0x15, static_cast<uint32_t>(payload.size()));
+        head.resize(4096, 0);
         std::copy(cardNumber.begin(), cardNumber.end(), head.begin() + 32);
-        Bytes records(4096, 0);
-        PutMagic(records, 0, "17235 KRV CARD");
-        records[15] = 0x04;
-        Put32(records, 16, 8190);
-        Put32(records, 32, 86400);
+        Bytes records = test::logHeader(0x04, 8190, 0, 0, 0, "17235 KRV CARD", 86400);
+        records.resize(4096, 0);
         return Concat({ExpectedImageHeader(192, 2), head, Bytes(payload.begin(), payload.begin() + 16384), records});
     }
 };

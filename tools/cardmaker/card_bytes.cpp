@@ -45,6 +45,15 @@ void PutLogHeader(Bytes& card, std::size_t at, std::string_view magic, uint8_t c
         PutText(card, at + 40 + 20 * j, sensorNames[j], 20);
 }
 
+void PutWrittenHeader(Bytes& card, std::size_t at, uint8_t cardType, uint32_t payloadSize)
+{
+    PutText(card, at, "17235 KRV CARD", 14);
+    card.at(at + 14) = 0;
+    card.at(at + 15) = 0x80;
+    card.at(at + 16) = cardType;
+    PutLe(card, at + 17, payloadSize, 4);
+}
+
 uint32_t Random::next()
 {
     // xorshift32

@@ -16,6 +16,8 @@ void PutText(Bytes& b, std::size_t at, std::string_view text, std::size_t width)
 // The log-layout header block: magic, class, counters, creation time and the 36 sensor names.
 void PutLogHeader(Bytes& card, std::size_t at, std::string_view magic, uint8_t cardClass, const Counters& counters,
                   int32_t creationTime, const std::vector<std::string>& sensorNames);
+// The header block of a written card (class 0x80): magic, card type and the length of its payload.
+void PutWrittenHeader(Bytes& card, std::size_t at, uint8_t cardType, uint32_t payloadSize);
 
 // Small deterministic generator: the same seed gives the same card on every platform.
 class Random {

@@ -48,11 +48,7 @@ Bytes MakeStatsCard(const StatsCardOptions& options)
     const std::vector<Validator> fleet = MakeFleet(std::max(options.records, 1), random);
     Bytes card(kStatsRecordArea + (static_cast<std::size_t>(options.records) + 1) * kRecordSize, 0);
 
-    PutText(card, 0, "17235 KRV CARD", 14);
-    card[14] = 0;
-    card[15] = 0x80;
-    card[16] = 0x15;
-    PutLe(card, 17, static_cast<uint32_t>(kPayloadSize), 4);
+    PutWrittenHeader(card, 0, 0x15, static_cast<uint32_t>(kPayloadSize));
     for (std::size_t i = 0; i < kPayloadSize; ++i)
         card[kWrittenHeaderSize + i] = static_cast<uint8_t>(i * 13 + 5);
 

@@ -22,12 +22,6 @@ QSettings settings()
     return QSettings(QStringLiteral("Cardwright"), QStringLiteral("Cardwright"));
 }
 
-template <typename Widget>
-Widget* find(frmCardOptions& window, const std::string& name)
-{
-    return window.control<Widget>(QString::fromStdString(name));
-}
-
 UpdateBuildContext buildContext(frmCardOptions& window)
 {
     Station& st = window.station();
@@ -108,8 +102,8 @@ void UpdateCardPressed(frmCardOptions& window)
         window.mirror();
         return;
     }
-    if (!window.runCardAction(writeJob(window, build.written, false), find<QProgressBar>(window, ctl::prg1),
-                              find<QLabel>(window, ctl::Label1))) {
+    if (!window.runCardAction(writeJob(window, build.written, false), window.control<QProgressBar>(ctl::prg1),
+                              window.control<QLabel>(ctl::Label1))) {
         wizard.UpdateCardEnded(false, false);
         window.mirror();
     }
@@ -122,7 +116,7 @@ void CreateOptionsPressed(frmCardOptions& window)
         return;
     st.wizard.OptionCardStarted();
     window.mirror();
-    const auto* tk480st = find<QAbstractButton>(window, indexed(ctl::optMachine, 1));
+    const auto* tk480st = window.control<QAbstractButton>(indexed(ctl::optMachine, 1));
     UpdateBuildContext context = buildContext(window);
     const UpdateBuild build =
         BuildOptionImage(context, tk480st && tk480st->isChecked(), st.updateSet.validatorType, window.prompts());
@@ -130,8 +124,8 @@ void CreateOptionsPressed(frmCardOptions& window)
         offerUpdateCodesFolder(window);
     if (!build.result)
         return;
-    if (!window.runCardAction(writeJob(window, build.written, true), find<QProgressBar>(window, ctl::prg3),
-                              find<QLabel>(window, ctl::lblOptionUpdate))) {
+    if (!window.runCardAction(writeJob(window, build.written, true), window.control<QProgressBar>(ctl::prg3),
+                              window.control<QLabel>(ctl::lblOptionUpdate))) {
         st.wizard.OptionCardEnded(false);
         window.mirror();
     }

@@ -14,12 +14,6 @@
 namespace cw {
 namespace {
 
-template <typename Widget>
-Widget* find(frmCardOptions& window, const std::string& name)
-{
-    return window.control<Widget>(QString::fromStdString(name));
-}
-
 ImageTarget imageTarget(Station& station)
 {
     return {station.dataFolder, station.wizard.state.otherSlotCard != 0, TodayCreationTime()};
@@ -51,8 +45,8 @@ void FormatCard(frmCardOptions& window)
     station.wizard.FormatStarted();
     window.mirror();
     const FormatChoice& choice = ChooseFormat(state.formatLogData, state.formatInitialisation);
-    window.runCardAction(writeCardJob(window, *image, choice.successText), find<QProgressBar>(window, ctl::prgFormat),
-                         find<QLabel>(window, ctl::lblFormat));
+    window.runCardAction(writeCardJob(window, *image, choice.successText), window.control<QProgressBar>(ctl::prgFormat),
+                         window.control<QLabel>(ctl::lblFormat));
 }
 
 void FormatStatsCard(frmCardOptions& window)
@@ -60,7 +54,7 @@ void FormatStatsCard(frmCardOptions& window)
     Station& station = window.station();
     if (refuseWhileBusy(window) || refuseWithoutCard(window) || !station.requireDataFolder(window.prompts()))
         return;
-    if (auto* type = find<QComboBox>(window, ctl::cmbValType1))
+    if (auto* type = window.control<QComboBox>(ctl::cmbValType1))
         type->setCurrentText(QStringLiteral("TK480"));
     if (!ConfirmFormatStatsCard(window.prompts()))
         return;
@@ -78,15 +72,15 @@ void FormatStatsCard(frmCardOptions& window)
             const bool ok = WriteFormattedCard(image, nullptr, context.vlp, port, context.prompts, context.progress);
             return [&window, ok] { window.station().wizard.StatsFormatEnded(ok); };
         },
-        find<QProgressBar>(window, ctl::prg4), find<QLabel>(window, ctl::lblStats));
+        window.control<QProgressBar>(ctl::prg4), window.control<QLabel>(ctl::lblStats));
 }
 
 } // namespace
 
 PinCheck pinCheck(frmCardOptions& window)
 {
-    const auto* chk = find<QCheckBox>(window, ctl::chkPin);
-    const auto* pin = find<QLineEdit>(window, ctl::txtPin);
+    const auto* chk = window.control<QCheckBox>(ctl::chkPin);
+    const auto* pin = window.control<QLineEdit>(ctl::txtPin);
     return {chk && chk->isChecked(), pin ? pin->text().toStdString() : std::string()};
 }
 

@@ -59,6 +59,12 @@ public:
     {
         return qobject_cast<Widget*>(control(name));
     }
+    // The same by one of the control names of station/controls.h.
+    template <class Widget>
+    Widget* control(const std::string& name) const
+    {
+        return control<Widget>(QString::fromStdString(name));
+    }
 
     void setAction(const QString& buttonName, std::function<void()> handler);
     bool runCardAction(Job job, QProgressBar* bar, QLabel* label, bool keepPolling = false);

@@ -18,15 +18,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace cw {
 namespace {
-
-template <typename Widget>
-Widget* find(frmCardOptions& window, const std::string& name)
-{
-    return window.control<Widget>(QString::fromStdString(name));
-}
 
 UploadRequest uploadRequest(Station& station)
 {
@@ -44,7 +39,7 @@ UploadRequest uploadRequest(Station& station)
 // Page 7's interface list starts empty again after an upload.
 void clearInterfaceList(frmCardOptions& window)
 {
-    if (auto* interfaces = find<QTreeWidget>(window, ctl::lv1))
+    if (auto* interfaces = window.control<QTreeWidget>(ctl::lv1))
         interfaces->clear();
 }
 
@@ -52,7 +47,7 @@ void clearInterfaceList(frmCardOptions& window)
 int checkedRawOption(frmCardOptions& window)
 {
     for (int i = 0; i < rawOptionCount; ++i) {
-        const auto* option = find<QRadioButton>(window, indexed(ctl::optionRaw, i));
+        const auto* option = window.control<QRadioButton>(indexed(ctl::optionRaw, i));
         if (option && option->isChecked())
             return i;
     }
@@ -77,15 +72,38 @@ void openPacketLog(frmCardOptions& window)
     log->show();
 }
 
+// An upload that worked leaves the card header it read again as the station's, and its raw records in raw.
+template <typename Upload>
+bool keepUpload(Station& station, Upload& upload, RawRecordBuffer& raw)
+{
+    if (!upload.ok)
+        return false;
+    station.cardLogHeader = upload.card.header;
+    station.wizard.state.cardHeader = upload.card.cardHeader;
+    raw = std::move(upload.raw);
+    return true;
+}
+
+// Whether an upload may start: nothing else running, one identified card, a data folder. The wizard is
+// told by started, then the page mirrors it and page 7's list is emptied.
+template <typename Started>
+std::optional<UploadRequest> beginUpload(frmCardOptions& window, Started started)
+{
+    Station& station = window.station();
+    if (refuseWhileBusy(window) || refuseWithoutCard(window) || !station.requireDataFolder(window.prompts()))
+        return std::nullopt;
+    started(station.wizard);
+    window.mirror();
+    clearInterfaceList(window);
+    return uploadRequest(station);
+}
+
 void finishLogUpload(frmCardOptions& window, LogUpload& upload)
 {
     Station& station = window.station();
     station.wizard.LogUploadEnded();
-    if (!upload.ok)
+    if (!keepUpload(station, upload, station.logRawRecords))
         return;
-    station.cardLogHeader = upload.card.header;
-    station.wizard.state.cardHeader = upload.card.cardHeader;
-    station.logRawRecords = std::move(upload.raw);
     if (station.cardLogHeader.isPacketLog) {
         openPacketLog(window);
         return;
@@ -96,31 +114,26 @@ void finishLogUpload(frmCardOptions& window, LogUpload& upload)
 
 void UploadLogRecords(frmCardOptions& window)
 {
-    Station& station = window.station();
-    if (refuseWhileBusy(window) || refuseWithoutCard(window) || !station.requireDataFolder(window.prompts()))
+    const int displayType = checkedRawOption(window);
+    const std::optional<UploadRequest> request =
+        beginUpload(window, [displayType](Wizard& wizard) { wizard.LogUploadStarted(displayType); });
+    if (!request)
         return;
-    station.wizard.LogUploadStarted(checkedRawOption(window));
-    window.mirror();
-    clearInterfaceList(window);
-    const UploadRequest request = uploadRequest(station);
     window.runCardAction(
-        [&window, request](JobContext& context) -> Finish {
+        [&window, request = *request](JobContext& context) -> Finish {
             auto upload = std::make_shared<LogUpload>(
                 UploadLogRecords(request, context.vlp, context.prompts, context.progress));
             return [&window, upload] { finishLogUpload(window, *upload); };
         },
-        find<QProgressBar>(window, ctl::prgUpload), find<QLabel>(window, ctl::lblupload));
+        window.control<QProgressBar>(ctl::prgUpload), window.control<QLabel>(ctl::lblupload));
 }
 
 void finishStatsUpload(frmCardOptions& window, StatsUpload& upload)
 {
     Station& station = window.station();
     station.wizard.StatsUploadEnded();
-    if (!upload.ok)
+    if (!keepUpload(station, upload, station.statsRawRecords))
         return;
-    station.cardLogHeader = upload.card.header;
-    station.wizard.state.cardHeader = upload.card.cardHeader;
-    station.statsRawRecords = std::move(upload.raw);
     station.statsRecordSet = std::move(upload.set);
     window.mirror();
     frmSelectSerial selection(station.statsRecordSet, station.logRecordSet, &window);
@@ -131,20 +144,17 @@ void finishStatsUpload(frmCardOptions& window, StatsUpload& upload)
 // The port is opened and closed for each record, so polling may run between records.
 void UploadStatsRecords(frmCardOptions& window)
 {
-    Station& station = window.station();
-    if (refuseWhileBusy(window) || refuseWithoutCard(window) || !station.requireDataFolder(window.prompts()))
+    const std::optional<UploadRequest> request =
+        beginUpload(window, [](Wizard& wizard) { wizard.StatsUploadStarted(); });
+    if (!request)
         return;
-    station.wizard.StatsUploadStarted();
-    window.mirror();
-    clearInterfaceList(window);
-    const UploadRequest request = uploadRequest(station);
     window.runCardAction(
-        [&window, request](JobContext& context) -> Finish {
+        [&window, request = *request](JobContext& context) -> Finish {
             auto upload = std::make_shared<StatsUpload>(
                 UploadStatsRecords(request, context.vlp, context.prompts, context.progress));
             return [&window, upload] { finishStatsUpload(window, *upload); };
         },
-        find<QProgressBar>(window, ctl::prg4), find<QLabel>(window, ctl::lblStats),
+        window.control<QProgressBar>(ctl::prg4), window.control<QLabel>(ctl::lblStats),
         true);
 }
 
@@ -165,7 +175,7 @@ LogImport readLogFile(frmCardOptions& window, const std::string& file)
     const ui::WaitCursor busy;
     window.station().wizard.ImportChosen();
     window.mirror();
-    WidgetProgress progress(find<QProgressBar>(window, ctl::prgUpload), find<QLabel>(window, ctl::lblupload));
+    WidgetProgress progress(window.control<QProgressBar>(ctl::prgUpload), window.control<QLabel>(ctl::lblupload));
     return cw::ImportLogFile(file, window.prompts(), progress);
 }
 

@@ -1,10 +1,14 @@
 // Builds record blocks field by field at their offsets, so a test states the bytes it means.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cw::test {
@@ -12,6 +16,7 @@ namespace cw::test {
 class BlockBuilder {
 public:
     explicit BlockBuilder(std::size_t size = 1024) : bytes_(size, 0) {}
+    explicit BlockBuilder(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
 
     BlockBuilder& at(std::size_t offset, std::initializer_list<std::uint8_t> values)
     {
@@ -43,10 +48,30 @@ public:
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
     operator const std::vector<std::uint8_t>&() const { return bytes_; }
     operator std::span<const std::uint8_t>() const { return bytes_; }
+    // As a fixed-size block (the station's card blocks); the sizes must agree.
+    template <std::size_t N>
+    operator std::array<std::uint8_t, N>() const
+    {
+        if (bytes_.size() != N)
+            throw std::length_error("block of " + std::to_string(bytes_.size()) + " bytes where " +
+                                    std::to_string(N) + " were wanted");
+        std::array<std::uint8_t, N> block{};
+        std::copy(bytes_.begin(), bytes_.end(), block.begin());
+        return block;
+    }
 
 private:
     std::vector<std::uint8_t> bytes_;
 };
+
+// The parts one after the other.
+inline std::vector<std::uint8_t> Concat(std::initializer_list<std::vector<std::uint8_t>> parts)
+{
+    std::vector<std::uint8_t> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
 
 // A log record of type `type` with event code `code`, firmware, dataset and interface filled in.
 inline BlockBuilder logBlock(std::uint8_t type, std::uint8_t code, std::uint32_t serial = 1234)
@@ -54,16 +79,6 @@ inline BlockBuilder logBlock(std::uint8_t type, std::uint8_t code, std::uint32_t
     BlockBuilder b;
     b.le32(0, 100).be32(4, serial).text(8, "TK70 FW 4.10.002").text(24, "EUR01002").text(32, "SSP  ");
     b.at(84, {type, code});
-    return b;
-}
-
-// A card header block with the record counters at 16..31.
-inline BlockBuilder headerBlock(std::uint32_t capacity, std::uint32_t wrapped, std::uint32_t first,
-                                std::uint32_t next)
-{
-    BlockBuilder b;
-    b.text(0, "17235 KRV CARD").at(15, {0x01});
-    b.le32(16, capacity).le32(20, wrapped).le32(24, first).le32(28, next);
     return b;
 }
 
