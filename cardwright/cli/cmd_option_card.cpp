@@ -22,7 +22,7 @@ const Usage kUsage{"option-card",
 int runOptionCard(int argc, char** argv)
 {
     OptionArgs args;
-    if (const int code = parseOptionArgs(kUsage, argc, argv, {"--image-out", "--port", "--machine"}, {"--yes"}, args);
+    if (const int code = parseUpdateArgs(kUsage, argc, argv, {"--image-out", "--port", "--machine"}, {"--yes"}, args);
         code >= 0)
         return code;
     if (!args.operands.empty())

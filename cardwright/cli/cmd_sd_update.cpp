@@ -23,7 +23,7 @@ const Usage kUsage{"sd-update", "[FILE.bv1] [--smart TK480|TK480ST] [options] [-
 int runSdUpdate(int argc, char** argv)
 {
     OptionArgs args;
-    if (const int code = parseOptionArgs(kUsage, argc, argv, {"--out-dir", "--smart"}, {}, args); code >= 0)
+    if (const int code = parseUpdateArgs(kUsage, argc, argv, {"--out-dir", "--smart"}, {}, args); code >= 0)
         return code;
     const bool smart = args.has("--smart");
     const std::string machine = args.value("--smart");

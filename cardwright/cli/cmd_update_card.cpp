@@ -23,7 +23,7 @@ const Usage kUsage{"update-card", "FILE [options] [--pin PIN] (--image-out CARD.
 int runUpdateCard(int argc, char** argv)
 {
     OptionArgs args;
-    if (const int code = parseOptionArgs(kUsage, argc, argv, {"--image-out", "--port"}, {"--yes"}, args); code >= 0)
+    if (const int code = parseUpdateArgs(kUsage, argc, argv, {"--image-out", "--port"}, {"--yes"}, args); code >= 0)
         return code;
     if (args.operands.size() != 1)
         return usageError(kUsage, "expected one dataset (.bv1) or bezel (.rbz) file");

@@ -153,7 +153,7 @@ CardSeal& cardSeal()
 
 } // namespace
 
-int parseOptionArgs(const Usage& usage, int argc, char** argv, const std::set<std::string>& ownValues,
+int parseUpdateArgs(const Usage& usage, int argc, char** argv, const std::set<std::string>& ownValues,
                     const std::set<std::string>& ownFlags, OptionArgs& args)
 {
     std::set<std::string> values = kValueOptions;

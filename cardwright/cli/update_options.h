@@ -44,7 +44,7 @@ inline constexpr const char* kUpdateOptionsHelp =
 // Parses argv (argv[0] the command name) against the shared options plus the command's own; the options
 // that may be repeated (--option, --payout, the dataset edits) are kept in order. -1 to go on, else the
 // exit code after help (0) or a usage error (2).
-int parseOptionArgs(const Usage& usage, int argc, char** argv, const std::set<std::string>& ownValues,
+int parseUpdateArgs(const Usage& usage, int argc, char** argv, const std::set<std::string>& ownValues,
                     const std::set<std::string>& ownFlags, OptionArgs& args);
 
 // The update pages as the options set them.
