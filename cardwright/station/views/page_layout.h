@@ -1,4 +1,5 @@
-// The common measures of the wizard pages, in twips, and the progress bar every action page carries.
+// The common measures of the wizard pages, in twips, the progress bar every action page carries, and the
+// placement helpers the page builders use.
 #pragma once
 
 #include "ui/placement.h"
@@ -6,6 +7,9 @@
 #include <QProgressBar>
 
 namespace cw::pageLayout {
+
+using ui::place;
+using ui::twipsRect;
 
 constexpr int margin = 300;
 constexpr int fullWidth = 8700;

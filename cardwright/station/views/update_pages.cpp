@@ -22,10 +22,7 @@
 
 namespace cw {
 
-using ui::place;
-using ui::twipsRect;
-using pageLayout::fullWidth;
-using pageLayout::margin;
+using namespace pageLayout;
 
 namespace {
 
