@@ -1,15 +1,12 @@
 // Runs cardwright-cli as a user would and checks exit status, output files and the messages.
-#include "support/card_header.h"
 #include "reports/file_bytes.h"
 #include "reports/raw_record_file.h"
+#include "support/card_header.h"
 #include "support/cli_run.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace cw {
 namespace {

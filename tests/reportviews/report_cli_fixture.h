@@ -1,17 +1,14 @@
 // Runs cardwright-cli on raw record files built in the test and keeps what it printed.
 #pragma once
 
-#include "support/cli_run.h"
-#include "support/card_header.h"
 #include "reports/file_bytes.h"
 #include "reports/raw_record_file.h"
+#include "support/card_header.h"
+#include "support/cli_run.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace cw::test {
 
@@ -21,7 +18,6 @@ struct ReportCli : ::testing::Test {
     test::TempFolder folder;
     const fs::path& dir = folder.path();
     std::string out, err;
-
 
     int run(const std::string& arguments)
     {

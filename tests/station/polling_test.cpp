@@ -94,7 +94,8 @@ TEST_F(Polling, ASecondCardForgetsTheIdentifiedOne)
 
 TEST_F(Polling, IdentificationFillsThePageAndTheSets)
 {
-    insertA(logHeader(0x81, 8190, 0, 0, 4).text(test::sensorNameOffset(2), "Width"));
+    const CardBlock header = logHeader(0x81, 8190, 0, 0, 4).text(test::sensorNameOffset(2), "Width");
+    insertA(header);
     tick();
     const WizardState& state = station.wizard.state;
     EXPECT_TRUE(state.VlpCct_log_card);
