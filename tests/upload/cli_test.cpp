@@ -2,8 +2,8 @@
 #include "card_maker.h"
 #include "reports/log_csv.h"
 #include "reports/raw_record_file.h"
-#include "reports/stats_record.h"
 #include "station/card_image.h"
+#include "support/block_builder.h"
 #include "support/cli_run.h"
 #include "upload/sim_card.h"
 
@@ -89,16 +89,33 @@ TEST_F(UploadCli, ImportOfATruncatedFileSaysHowManyRecordsItRead)
 
 TEST_F(UploadCli, StatisticsUploadWritesEveryRecordAsJson)
 {
-    const Bytes card = cardmaker::MakeStatsCard({3});
+    // Two records with stated fields in place of the card maker's random ones.
+    Bytes card = cardmaker::MakeStatsCard({2});
+    BlockBuilder first;
+    first.be32(4, 128167).text(8, "TK70 FW 4.10.002").text(24, "GBP01003").le32(128, 42).le32(132, 40).le32(136, 2);
+    first.at(206, {5}).at(384, {0xA5});
+    BlockBuilder second;
+    second.be32(4, 7).le32(200, 3).at(411, {0, 1}).at(413, {128, 64});
+    std::copy(first.bytes().begin(), first.bytes().end(), card.begin() + 20480 + 1024);
+    std::copy(second.bytes().begin(), second.bytes().end(), card.begin() + 20480 + 2048);
     Insert(Slot::A, card, "card");
     CliRun upload = Cardwright("upload stats --out " + Path("stats.json"));
     ASSERT_EQ(upload.status, 0) << upload.err;
-    StatsRecordSet set;
-    set.statsRecords.resize(3);
-    for (std::size_t i = 0; i < 3; ++i)
-        decodeStatsRecord(std::span<const uint8_t>(card).subspan(20480 + (i + 1) * 1024, 1024), set.statsRecords[i]);
-    const Bytes json = ReadFile(dir / "stats.json");
-    EXPECT_EQ(std::string(json.begin(), json.end()), statsRecordSetToJson(set));
+    const Bytes bytes = ReadFile(dir / "stats.json");
+    const std::string json(bytes.begin(), bytes.end());
+    const char* fragments[] = {
+        "{\"statsRecords\":[\n{\"serialNumber\":128167,\"firmware\":\"TK70 FW 4.10.002\",\"dataset\":\"GBP01003\",",
+        "\"notesIn\":42,\"channelNotes\":[40,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0],",
+        "\"rejectCount\":0,\"extraWord1\":0,\"jamCount\":5,",
+        "\"dipSwitch\":165,",
+        ",\n{\"serialNumber\":7,",
+        "\"rejectCount\":3,",
+        "\"primarySensors\":[],\"secondarySensors\":[{\"gainSetting1\":128,\"gainSetting2\":64,",
+    };
+    for (const char* f : fragments)
+        EXPECT_NE(json.find(f), std::string::npos) << f << "\nin\n" << json;
+    EXPECT_EQ(json.find("\"serialNumber\":", json.find("\"serialNumber\":7,") + 1), std::string::npos);
+    EXPECT_EQ(json.substr(json.size() - 4), "\n]}\n");
 }
 
 TEST_F(UploadCli, WrongCardOrBadUsageFails)
