@@ -21,3 +21,7 @@ if(TARGET cwui)
     LIBS cwui kp7sim_core Qt6::Test)
   add_dependencies(station_window_kp7 vlplink)
 endif()
+
+# Replies that say OK without the bytes asked for.
+cw_add_test(station_short_reply TIMEOUT 60 SOURCES station/short_reply_test.cpp LIBS cwcore kp7sim_core)
+add_dependencies(station_short_reply vlplink)
