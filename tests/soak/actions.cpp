@@ -325,9 +325,13 @@ protected:
             expected.insert(expected.end(), record.begin(), record.end());
         }
         expected.resize(expected.size() + kBlock, 0);
-        if (got != expected)
-            v.wrong.push_back("uploaded records differ from the card file (" + std::to_string(got.size() / kBlock) +
-                              " blocks, " + std::to_string(expected.size() / kBlock) + " expected)");
+        if (got != expected) {
+            const size_t at = static_cast<size_t>(
+                std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin());
+            v.wrong.push_back("uploaded records differ from the card file from record " + std::to_string(at / kBlock) +
+                              " (" + std::to_string(got.size() / kBlock) + " blocks, " +
+                              std::to_string(expected.size() / kBlock) + " expected)" + layout_);
+        }
     }
 
     struct NoProgress : cw::ProgressSink {
@@ -340,6 +344,7 @@ protected:
 
     Bytes card_;
     std::vector<size_t> recordOffsets_; // card offsets of the records, oldest first
+    std::string layout_;                // how the card was filled, for the report
 };
 
 class LogUpload : public Upload {
@@ -365,6 +370,8 @@ public:
         recordOffsets_.clear();
         for (int e = std::max(0, options.records - options.capacity); e < options.records; ++e)
             recordOffsets_.push_back(static_cast<size_t>((options.start + e) % options.capacity + 1) * kBlock);
+        layout_ = "; card of capacity " + std::to_string(options.capacity) + " written from index " +
+                  std::to_string(options.start) + " with " + std::to_string(options.records) + " records";
         world.InsertCard(card_);
         file_ = world.data / cw::kRecordFileName;
         PlantSentinel(file_);

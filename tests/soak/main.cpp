@@ -157,6 +157,8 @@ struct Tally {
     long actions = 0, successes = 0, failures = 0, violations = 0;
     std::array<long, soak::kChaosKinds> faults{};
     std::vector<std::array<long, 2>> perKind; // successes, failures
+    double slowest = 0;                       // the largest share of its time budget an action used
+    std::string slowestText;
 };
 
 void Quiet(const char*, const char*, int32_t) {}
@@ -221,6 +223,9 @@ int main(int argc, char** argv)
             const std::vector<ChaosEvent> plan =
                 soak::DrawChaos(random, commands, 2, world.sim.HasCard(kp7sim::Slot::A));
             const Census quiet = Take();
+            // A command that is never answered costs its time-out for every send: 5 s twice while a card is
+            // written, 1 s four times otherwise. So each fault may cost up to 12 s (30 s for the download
+            // engine's capped waits) plus as long as it lasts; the fault-free work gets 100 ms a command.
             int budgetSeconds = 10 + commands / 10;
             for (const ChaosEvent& e : plan)
                 budgetSeconds += action->SecondsPerFault() + (e.lastsMs + 999) / 1000;
@@ -232,6 +237,11 @@ int main(int argc, char** argv)
             const bool inTime = RunBounded(*action, world, chaos, std::chrono::seconds(budgetSeconds),
                                            std::chrono::seconds(60), stuck);
             const double took = std::chrono::duration<double>(Clock::now() - began).count();
+            if (took / budgetSeconds > tally.slowest) {
+                tally.slowest = took / budgetSeconds;
+                tally.slowestText = std::string(action->Name()) + " " + std::to_string(took).substr(0, 5) + " s of " +
+                                    std::to_string(budgetSeconds) + " s";
+            }
             const std::vector<ChaosEvent> applied = chaos.Stop();
 
             std::vector<std::string> wrong;
@@ -294,7 +304,8 @@ int main(int argc, char** argv)
         std::printf("faults injected %ld:", injected);
         for (int k = 0; k < soak::kChaosKinds; ++k)
             std::printf(" %s %ld", soak::ChaosName(static_cast<soak::ChaosKind>(k)), tally.faults[static_cast<size_t>(k)]);
-        std::printf("\ninvariant violations %ld\n", tally.violations);
+        std::printf("\nslowest against its budget: %s\n", tally.slowestText.c_str());
+        std::printf("invariant violations %ld\n", tally.violations);
         status = tally.violations == 0 ? 0 : 1;
     }
     std::error_code ec;
