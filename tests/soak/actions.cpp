@@ -55,6 +55,14 @@ Bytes Slice(const Bytes& bytes, size_t at, size_t count)
                  bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), at + count)));
 }
 
+struct NoProgress : cw::ProgressSink {
+    void show() override {}
+    void setRange(int, int) override {}
+    void setValue(int) override {}
+    void setText(const std::string&) override {}
+    bool stopRequested() const override { return false; }
+};
+
 // A card that earlier work might have left: blank, erased or random bytes, a log or a statistics card.
 Bytes SomeCard(std::mt19937_64& random, bool& stats)
 {
@@ -198,14 +206,6 @@ public:
     }
 
 protected:
-    struct NoProgress : cw::ProgressSink {
-        void show() override {}
-        void setRange(int, int) override {}
-        void setValue(int) override {}
-        void setText(const std::string&) override {}
-        bool stopRequested() const override { return false; }
-    };
-
     virtual void choose(std::mt19937_64& random) = 0;
     virtual std::optional<std::filesystem::path> build(World& world) = 0;
 
@@ -313,8 +313,33 @@ public:
         upload(world, request);
     }
 
+    // A success has the card's records and its record file; a failure left the record file alone.
+    Verdict Check(World&, bool) override
+    {
+        Verdict v;
+        v.ok = uploaded();
+        if (!v.ok) {
+            CheckUntouched(file_, v);
+            return v;
+        }
+        checkRecords(raw(), v);
+        checkSaved(v);
+        return v;
+    }
+
 protected:
     virtual void upload(World& world, const cw::UploadRequest& request) = 0;
+    virtual bool uploaded() const = 0;
+    virtual const Bytes& raw() const = 0;
+    virtual void checkSaved(Verdict& v) const = 0;
+
+    // Puts card_ in the slot; the record file holds the sentinel until an upload writes it.
+    void load(World& world, const char* recordFile)
+    {
+        world.InsertCard(card_);
+        file_ = world.data / recordFile;
+        PlantSentinel(file_);
+    }
 
     // The records as the card file holds them, oldest first, then the zero block the upload ends with.
     void checkRecords(const Bytes& got, Verdict& v) const
@@ -334,21 +359,36 @@ protected:
         }
     }
 
-    struct NoProgress : cw::ProgressSink {
-        void show() override {}
-        void setRange(int, int) override {}
-        void setValue(int) override {}
-        void setText(const std::string&) override {}
-        bool stopRequested() const override { return false; }
-    };
-
+    std::filesystem::path file_;        // the record file the upload writes
     Bytes card_;
     std::vector<size_t> recordOffsets_; // card offsets of the records, oldest first
     std::string layout_;                // how the card was filled, for the report
 };
 
-class LogUpload : public Upload {
+// An upload through one of the station's upload functions, keeping what it returned.
+template <class Result>
+class UploadOf : public Upload {
+protected:
+    using Function = Result (*)(const cw::UploadRequest&, cw::Vlp&, cw::Prompts&, cw::ProgressSink&);
+    explicit UploadOf(Function function) : function_(function) {}
+
+    void upload(World& world, const cw::UploadRequest& request) override
+    {
+        NoProgress progress;
+        result_ = function_(request, world.vlp, world.prompts, progress);
+    }
+    bool uploaded() const override { return result_.ok; }
+    const Bytes& raw() const override { return result_.raw.bytes; }
+
+    Result result_;
+
+private:
+    Function function_;
+};
+
+class LogUpload : public UploadOf<cw::LogUpload> {
 public:
+    LogUpload() : UploadOf(cw::UploadLogRecords) {}
     const char* Name() const override { return "log-upload"; }
 
     int Prepare(World& world, std::mt19937_64& random) override
@@ -372,22 +412,13 @@ public:
             recordOffsets_.push_back(static_cast<size_t>((options.start + e) % options.capacity + 1) * kBlock);
         layout_ = "; card of capacity " + std::to_string(options.capacity) + " written from index " +
                   std::to_string(options.start) + " with " + std::to_string(options.records) + " records";
-        world.InsertCard(card_);
-        file_ = world.data / cw::kRecordFileName;
-        PlantSentinel(file_);
-        result_ = {};
+        load(world, cw::kRecordFileName);
         return 24 + 9 * static_cast<int>(recordOffsets_.size());
     }
 
-    Verdict Check(World&, bool) override
+private:
+    void checkSaved(Verdict& v) const override
     {
-        Verdict v;
-        v.ok = result_.ok;
-        if (!result_.ok) {
-            CheckUntouched(file_, v);
-            return v;
-        }
-        checkRecords(result_.raw.bytes, v);
         if (result_.count != recordOffsets_.size())
             v.wrong.push_back("record count " + std::to_string(result_.count) + ", the card holds " +
                               std::to_string(recordOffsets_.size()));
@@ -395,22 +426,13 @@ public:
         file.insert(file.end(), result_.raw.bytes.begin(), result_.raw.bytes.end());
         if (ReadAll(file_) != file)
             v.wrong.push_back("tmpRecords.rec differs from the header and the records uploaded");
-        return v;
     }
 
-private:
-    void upload(World& world, const cw::UploadRequest& request) override
-    {
-        NoProgress progress;
-        result_ = cw::UploadLogRecords(request, world.vlp, world.prompts, progress);
-    }
-
-    std::filesystem::path file_;
-    cw::LogUpload result_;
 };
 
-class StatsUpload : public Upload {
+class StatsUpload : public UploadOf<cw::StatsUpload> {
 public:
+    StatsUpload() : UploadOf(cw::UploadStatsRecords) {}
     const char* Name() const override { return "stats-upload"; }
 
     int Prepare(World& world, std::mt19937_64& random) override
@@ -422,37 +444,18 @@ public:
         recordOffsets_.clear();
         for (int i = 1; i <= options.records; ++i)
             recordOffsets_.push_back(cw::statsAreaOffset + static_cast<size_t>(i) * kBlock);
-        world.InsertCard(card_);
-        file_ = world.data / cw::kStatsRecordFileName;
-        PlantSentinel(file_);
-        result_ = {};
+        load(world, cw::kStatsRecordFileName);
         return 32 + 10 * options.records;
     }
 
-    Verdict Check(World&, bool) override
+private:
+    void checkSaved(Verdict& v) const override
     {
-        Verdict v;
-        v.ok = result_.ok;
-        if (!result_.ok) {
-            CheckUntouched(file_, v);
-            return v;
-        }
-        checkRecords(result_.raw.bytes, v);
         const Bytes file = ReadAll(file_);
         if (file.empty() || file == kSentinel)
             v.wrong.push_back("tmpStatsRecords.rec was not written by a successful upload");
-        return v;
     }
 
-private:
-    void upload(World& world, const cw::UploadRequest& request) override
-    {
-        NoProgress progress;
-        result_ = cw::UploadStatsRecords(request, world.vlp, world.prompts, progress);
-    }
-
-    std::filesystem::path file_;
-    cw::StatsUpload result_;
 };
 
 // ---- firmware download (the block dialogue of a plain image) ----
