@@ -13,3 +13,5 @@ cw_add_test(link_port_kind_test SOURCES link/port_kind_test.cpp ${CMAKE_SOURCE_D
 # The receive thread on its own over a pty, with the receive hooks played by the test.
 cw_add_test(link_receive_thread_test SOURCES link/receive_thread_test.cpp ${CMAKE_SOURCE_DIR}/vlplink/receive_thread.cpp
   ${CMAKE_SOURCE_DIR}/vlplink/serial_line.cpp ${CMAKE_SOURCE_DIR}/vlplink/serial_baud.cpp LIBS Threads::Threads TIMEOUT 60)
+# The simulated programmer answers a re-sent command again instead of acting on it twice.
+cw_add_test(link_kp7sim_repeat_test SOURCES link/kp7sim_repeat_test.cpp LIBS vlplink kp7sim_core TIMEOUT 60)

@@ -21,3 +21,8 @@ if(TARGET cwui)
     LIBS cwui kp7sim_core cardmaker_core Qt6::Test)
   add_dependencies(station_window_kp7 vlplink)
 endif()
+
+# Replies that say OK without the bytes asked for, and replies that come after their command timed out.
+cw_add_test(station_replies TIMEOUT 60 SOURCES station/short_reply_test.cpp station/late_reply_test.cpp
+  LIBS cwcore kp7sim_core)
+add_dependencies(station_replies vlplink)

@@ -23,3 +23,5 @@ if(TARGET cwui)
     LIBS cwui kp7sim_core cardmaker_core Qt6::Test)
   add_dependencies(upload_window vlplink cardseal)
 endif()
+
+cw_add_test(upload_order_full_round SOURCES upload/upload_order_full_round_test.cpp LIBS cwcore TIMEOUT 60)

@@ -38,6 +38,8 @@ public:
     int32_t CloseComm();
     void SetRetryParameters(uint8_t timeoutSeconds, uint8_t resends);
     // The reply of one command exchange; without the library the result is 0 (no port) and the data the fill.
+    // A command left without a reply turns the sequence bit over, so that its late reply is never taken
+    // for the reply to the next command.
     VlpRecord Command(const VlpRecord& command);
     // The library's message boxes go to fn from the first OpenPort on; until then nothing is loaded.
     void routeMessages(VlpMessageFn fn) { messageRoute_ = fn; }

@@ -76,7 +76,8 @@ CheckResult Programmer::CheckProgrammer()
                          programTitle, Icon::Warning);
         return {};
     }
-    if (!command(vlp::protocol::kMemDataQuery, &reply)) {
+    // An OK without the slot byte says nothing about the slots.
+    if (!command(vlp::protocol::kMemDataQuery, &reply) || reply.length < 2) {
         prompts_.message("No Ok response to MEM DATA command", productTitle, Icon::Warning);
         return {};
     }
@@ -92,7 +93,8 @@ std::optional<CardBlock> Programmer::ReadCardBlock(uint32_t address)
     for (int part = 0; part < static_cast<int>(block.size()) / readChunk; ++part) {
         const uint32_t a = address + static_cast<uint32_t>(part * readChunk);
         VlpRecord reply;
-        if (!command(vlp::protocol::MemoryRead(a), &reply))
+        // An OK that carries less than the 128 bytes asked for is no read: the rest would be fill.
+        if (!command(vlp::protocol::MemoryRead(a), &reply) || reply.length < 1 + readChunk)
             return std::nullopt;
         std::copy(reply.data + 1, reply.data + 1 + readChunk, block.begin() + part * readChunk);
     }

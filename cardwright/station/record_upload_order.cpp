@@ -8,10 +8,12 @@ std::vector<uint32_t> UploadOrder(const CardLogHeader& header, uint32_t count)
     order.reserve(count);
     uint32_t i = header.firstIndex;
     for (uint32_t h = 0; h < count; ++h) {
+        // Tested before each read, so that a wrapped card whose last write filled its last record
+        // (firstIndex = capacity) is read from record 1 rather than from past its end.
+        if (header.wrapped != 0 && i >= count)
+            i = 0;
         order.push_back(i + 1);
         ++i;
-        if (header.wrapped != 0 && i == count)
-            i = 0;
     }
     return order;
 }

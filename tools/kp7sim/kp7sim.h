@@ -96,6 +96,14 @@ public:
     std::vector<uint8_t> ReadMemory(uint32_t address, size_t count) const;
 
 private:
+    // The last command frame (address byte and data) and the reply it was given, for a re-send.
+    struct LastExchange {
+        std::vector<uint8_t> frame;
+        CommandKind kind = CommandKind::Any;
+        std::vector<uint8_t> reply;
+        bool answered = false;
+    };
+
     struct WriteDialogue {
         bool awaitingHeader = false;
         int blocksLeft = 0;
@@ -136,6 +144,7 @@ private:
     std::atomic<int> replyDelayMs_{0};
     std::atomic<bool> stalled_{false};
     WriteDialogue dialogue_;
+    LastExchange repeat_;
     CommandHandler commandHandler_;
     RawHandler rawHandler_;
     uint8_t replyAddress_ = 0;   // address byte of the command being answered

@@ -42,6 +42,7 @@ bool Simulator::Start(std::string* error)
         return false;
     }
     receiver_ = vlp::FrameReceiver();
+    repeat_ = {};
     running_.store(true);
     thread_ = std::thread(&Simulator::Serve, this);
     return true;
@@ -197,6 +198,8 @@ bool Simulator::WriteRaw(const uint8_t* bytes, size_t count)
 void Simulator::SendReply(const std::vector<uint8_t>& data)
 {
     std::lock_guard lock(mutex_);
+    repeat_.reply = data;
+    repeat_.answered = true;
     const CommandKind kind = replyKind_;
     if (faults_.Take(Fault::NoReply, kind))
         return;
@@ -270,11 +273,22 @@ void Simulator::HandleFrame()
     const uint8_t* data = receiver_.Data();
     const size_t length = static_cast<size_t>(receiver_.DataLength());
     replyAddress_ = receiver_.Frame()[1];
-    replyKind_ = Classify(data, length);
+    std::vector<uint8_t> frame{replyAddress_};
+    frame.insert(frame.end(), data, data + length);
+    // A frame with the sequence bit and bytes of the one before is the host sending it again because
+    // the reply did not reach it: the programmer answers it again and does not act on it twice.
+    const bool repeated = repeat_.answered && frame == repeat_.frame;
+    replyKind_ = repeated ? repeat_.kind : Classify(data, length);
     ++received_[static_cast<int>(CommandKind::Any)];
     if (replyKind_ != CommandKind::Any)
         ++received_[static_cast<int>(replyKind_)];
     lastCommand_.assign(data, data + length);
+    if (repeated) {
+        const std::vector<uint8_t> reply = repeat_.reply;
+        SendReply(reply);
+        return;
+    }
+    repeat_ = {std::move(frame), replyKind_, {}, false};
     Answer(replyKind_, data, length);
 }
 

@@ -1,0 +1,86 @@
+// The simulated programmer and a command the host sends again because the reply did not reach it: the
+// frame carries the same sequence bit and bytes as the one before, and is answered again without being
+// acted on twice. A card write that lost the reply to a block must still put each block once, in its place.
+#include "kp7sim.h"
+#include "vlplink/protocol.h"
+#include "vlplink/vlplink.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kp7sim::CommandKind;
+
+class SimRepeat : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "cw-repeat-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        std::ofstream(dir_ / "card", std::ios::binary).flush();
+        std::string why;
+        ASSERT_TRUE(sim_.Start(&why)) << why;
+        ASSERT_TRUE(sim_.WritePortMap((dir_ / "ports").string(), 7));
+        ::setenv("VLPLINK_PORTS", (dir_ / "ports").c_str(), 1);
+        ASSERT_TRUE(sim_.InsertCard(kp7sim::Slot::A, (dir_ / "card").string(), &why)) << why;
+        ASSERT_EQ(OpenPort(7), 1);
+        const uint8_t retries[2] = {1, 2};
+        SetRetryParameters(retries);
+    }
+    void TearDown() override
+    {
+        CloseComm();
+        sim_.Stop();
+        fs::remove_all(dir_);
+    }
+
+    uint8_t Send(const std::vector<uint8_t>& data)
+    {
+        VlpRecord command{};
+        command.length = static_cast<uint8_t>(data.size());
+        std::copy(data.begin(), data.end(), command.data);
+        VlpRecord reply{};
+        Command(&reply, &command);
+        EXPECT_EQ(reply.address[0] | reply.address[1] << 8, VLP_RESULT_REPLY);
+        return reply.data[0];
+    }
+
+    fs::path dir_;
+    kp7sim::Simulator sim_;
+};
+
+TEST_F(SimRepeat, ALostReplyIsAnsweredAgainWithoutActingTwice)
+{
+    const std::vector<uint8_t> first(128, 0x11), second(128, 0x22);
+    std::vector<uint8_t> header(128, 0);
+    header[0] = 3; // blocks
+    header[17] = 2; // slot A
+    EXPECT_EQ(Send({0x11}), kp7sim::kReplyOk);
+    const auto program = vlp::protocol::Program(vlp::protocol::kProgramCard);
+    EXPECT_EQ(Send({program.begin(), program.end()}), kp7sim::kReplyOk);
+    sim_.InjectFault(kp7sim::Fault::NoReply, 1, CommandKind::Header);
+    EXPECT_EQ(Send(header), kp7sim::kReplyOk);
+    EXPECT_EQ(Send(first), kp7sim::kReplyOk);
+    sim_.InjectFault(kp7sim::Fault::NoReply, 1, CommandKind::Block);
+    EXPECT_EQ(Send(second), kp7sim::kReplyOk);
+    // The same bytes again, now as the next block (the sequence bit moved on): written again.
+    EXPECT_EQ(Send(second), kp7sim::kReplyOk);
+    EXPECT_EQ(sim_.CommandsReceived(CommandKind::Header), 2);
+    EXPECT_EQ(sim_.CommandsReceived(CommandKind::Block), 4);
+
+    std::vector<uint8_t> expected = first;
+    expected.insert(expected.end(), second.begin(), second.end());
+    expected.insert(expected.end(), second.begin(), second.end());
+    expected.resize(4 * 128, 0xFF);
+    EXPECT_EQ(sim_.ReadMemory(kp7sim::kSlotABase, 4 * 128), expected) << "each block once, in its place";
+}
+
+} // namespace
