@@ -24,5 +24,5 @@ endif()
 
 # Replies that say OK without the bytes asked for, and replies that come after their command timed out.
 cw_add_test(station_replies TIMEOUT 60 SOURCES station/short_reply_test.cpp station/late_reply_test.cpp
-  LIBS cwcore kp7sim_core)
+  LIBS cwcore kp7sim_core cardmaker_core)
 add_dependencies(station_replies vlplink)

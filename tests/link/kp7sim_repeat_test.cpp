@@ -1,45 +1,35 @@
 // The simulated programmer and a command the host sends again because the reply did not reach it: the
 // frame carries the same sequence bit and bytes as the one before, and is answered again without being
 // acted on twice. A card write that lost the reply to a block must still put each block once, in its place.
-#include "kp7sim.h"
+#include "support/kp7_sim.h"
 #include "vlplink/protocol.h"
 #include "vlplink/vlplink.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 using kp7sim::CommandKind;
 
 class SimRepeat : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "cw-repeat-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        std::ofstream(dir_ / "card", std::ios::binary).flush();
         std::string why;
-        ASSERT_TRUE(sim_.Start(&why)) << why;
-        ASSERT_TRUE(sim_.WritePortMap((dir_ / "ports").string(), 7));
-        ::setenv("VLPLINK_PORTS", (dir_ / "ports").c_str(), 1);
-        ASSERT_TRUE(sim_.InsertCard(kp7sim::Slot::A, (dir_ / "card").string(), &why)) << why;
-        ASSERT_EQ(OpenPort(7), 1);
+        ASSERT_TRUE(kp7_.Start(&why)) << why;
+        ASSERT_TRUE(kp7_.Insert(kp7sim::Slot::A, {}, "card", &why)) << why;
+        ASSERT_EQ(OpenPort(cw::test::Kp7Sim::kPort), 1);
         const uint8_t retries[2] = {1, 2};
         SetRetryParameters(retries);
     }
     void TearDown() override
     {
         CloseComm();
-        sim_.Stop();
-        fs::remove_all(dir_);
+        kp7_.Stop();
     }
 
     uint8_t Send(const std::vector<uint8_t>& data)
@@ -53,8 +43,8 @@ protected:
         return reply.data[0];
     }
 
-    fs::path dir_;
-    kp7sim::Simulator sim_;
+    cw::test::Kp7Sim kp7_;
+    kp7sim::Simulator& sim_ = kp7_.sim;
 };
 
 TEST_F(SimRepeat, ALostReplyIsAnsweredAgainWithoutActingTwice)

@@ -536,8 +536,8 @@ std::unique_ptr<Action> MakeIdentify() { return std::make_unique<Identify>(false
 
 } // namespace
 
-World::World(const std::filesystem::path& rootFolder, const std::filesystem::path& binDir)
-    : root(rootFolder), data(root / "data"), codes(root / "codes"), cardFile(root / "card-a"),
+World::World(const std::filesystem::path& binDir)
+    : root(kp7.dir.path()), data(root / "data"), codes(root / "codes"), cardFile(root / "card-a"),
       vlp((binDir / "libvlplink.so").string()), seal((binDir / "libcardseal.so").string())
 {
 }
@@ -553,14 +553,7 @@ bool World::Start(std::string& why)
             return false;
         }
     }
-    if (!sim.Start(&why))
-        return false;
-    if (!sim.WritePortMap((root / "ports").string(), kPort)) {
-        why = "cannot write the port map";
-        return false;
-    }
-    ::setenv("VLPLINK_PORTS", (root / "ports").c_str(), 1);
-    return true;
+    return kp7.Start(&why);
 }
 
 void World::InsertCard(const std::vector<uint8_t>& bytes, bool present)

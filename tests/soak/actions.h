@@ -8,6 +8,7 @@
 #include "kp7sim.h"
 #include "station/link_binding.h"
 #include "station/prompts.h"
+#include "support/kp7_sim.h"
 
 #include <filesystem>
 #include <memory>
@@ -45,9 +46,9 @@ public:
 // The simulated KP7 on COM7 with its card file, the link and card-number libraries from the build,
 // and the folders the program writes to and reads update codes from.
 struct World {
-    static constexpr int kPort = 7;
+    static constexpr int kPort = cw::test::Kp7Sim::kPort;
 
-    explicit World(const std::filesystem::path& root, const std::filesystem::path& binDir);
+    explicit World(const std::filesystem::path& binDir);
     bool Start(std::string& why);
 
     // Puts bytes in the card file of slot A and inserts it; empty bytes: no card at all.
@@ -56,8 +57,9 @@ struct World {
     // True while the link still holds a port.
     bool PortHeld();
 
+    cw::test::Kp7Sim kp7; // the simulator and the temporary folder everything lives in
+    kp7sim::Simulator& sim = kp7.sim;
     std::filesystem::path root, data, codes, cardFile;
-    kp7sim::Simulator sim;
     cw::Vlp vlp;
     cw::CardSeal seal;
     QuietPrompts prompts;

@@ -177,22 +177,15 @@ int main(int argc, char** argv)
     std::printf("soak seed %llu\n", static_cast<unsigned long long>(options.seed));
     std::fflush(stdout);
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "cw-soak-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        return 2;
-    }
-    const std::filesystem::path root = pattern;
     // The long waits of the download engine (up to 18 s) are capped so that a fault costs seconds.
     ::setenv("VLPLINK_DOWNLOAD_WAIT_CAP_MS", "2000", 0);
-    ::setenv("XDG_DATA_HOME", (root / "xdg").c_str(), 1);
     int status = 0;
     {
-        soak::World world(root, ExecutableFolder());
+        soak::World world(ExecutableFolder());
+        ::setenv("XDG_DATA_HOME", (world.root / "xdg").c_str(), 1);
         std::string why;
         if (!world.Start(why)) {
             std::fprintf(stderr, "cardwright-soak: %s\n", why.c_str());
-            std::filesystem::remove_all(root);
             return 2;
         }
         SetMessageCallback(Quiet);
@@ -308,7 +301,5 @@ int main(int argc, char** argv)
         std::printf("invariant violations %ld\n", tally.violations);
         status = tally.violations == 0 ? 0 : 1;
     }
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
     return status;
 }

@@ -34,7 +34,7 @@ TEST_F(ShortReply, AnOkWithoutDataIsNoRead)
     const Identification id = kp7.IdentifyCard({1, 0});
     EXPECT_FALSE(id.ok) << "a header made of fill bytes is not identified";
     EXPECT_EQ(id.label, "Card could not be read");
-    EXPECT_TRUE(portReleased());
+    EXPECT_TRUE(PortReleased());
     EXPECT_EQ(kp7.IdentifyCard({1, 0}).label, "Initialisation Card found");
 }
 
@@ -46,7 +46,7 @@ TEST_F(ShortReply, MemDataWithoutTheSlotByteFailsTheCheck)
     EXPECT_FALSE(result.ok) << "no slot flags were read";
     ASSERT_EQ(prompts.calls.size(), 1u);
     EXPECT_EQ(prompts.calls[0].text, "No Ok response to MEM DATA command");
-    EXPECT_TRUE(portReleased());
+    EXPECT_TRUE(PortReleased());
     const CheckResult next = programmer().CheckProgrammer();
     EXPECT_TRUE(next.ok);
     EXPECT_EQ(next.cardSlots.slotACard, 1);
