@@ -105,8 +105,9 @@ bool ReceiveThread::Stop()
         retired.join();
     // A borrower that is handing bytes on finishes first; one that comes later finds the run stopped.
     // Either way no read of the port follows this, and its caller may close it.
-    if (run)
+    if (run) {
         std::lock_guard barrier(run->readMutex);
+    }
     return signalled;
 }
 
@@ -185,16 +186,17 @@ void ReceiveThread::GiveBack()
 int ReceiveThread::LookAtLoan(Run& run, uint64_t& loansSeen)
 {
     run.sleepsThroughLoan = false;
-    if (!run.lent)
-        return run.Blocked() ? kVerifyRecheckMs : kRunFlagRecheckMs;
-    if (!run.borrowed && (run.loans == loansSeen || CurrentReceiveMode() != ReceiveMode::Packet))
-        run.lent = false;
-    else if (run.borrowed && run.loans == loansSeen)
-        run.sleepsThroughLoan = true;
-    loansSeen = run.loans;
-    if (!run.lent)
-        return run.Blocked() ? kVerifyRecheckMs : kRunFlagRecheckMs;
-    return run.sleepsThroughLoan ? kRunFlagRecheckMs : kLoanRecheckMs;
+    if (run.lent) {
+        const bool sameLoan = run.loans == loansSeen;
+        if (!run.borrowed && (sameLoan || CurrentReceiveMode() != ReceiveMode::Packet))
+            run.lent = false;
+        else
+            run.sleepsThroughLoan = run.borrowed && sameLoan;
+        loansSeen = run.loans;
+    }
+    if (run.lent)
+        return run.sleepsThroughLoan ? kRunFlagRecheckMs : kLoanRecheckMs;
+    return run.Blocked() ? kVerifyRecheckMs : kRunFlagRecheckMs;
 }
 
 void ReceiveThread::Loop(const std::shared_ptr<Run>& shared)
