@@ -1,7 +1,8 @@
 // Command transactions per second over a pty against the simulated KP7 answering at once, for a
 // 1-byte and a 128-byte command, beside a plain ping-pong of the same byte counts over a pty (the
 // floor of this machine), both measured in this run. The two are timed in short alternating slices, so
-// that both see the same load from the rest of a shared machine, and the fastest slice of each counts.
+// that both see the same load from the rest of a shared machine: the ratio of the fastest slices, and the
+// median of the slice-by-slice ratios beside it.
 #include "link_bench_port.h"
 #include "vlplink/codec/frame.h"
 
@@ -19,7 +20,7 @@
 namespace {
 
 constexpr double kSecondsEach = 0.2;
-constexpr int kRuns = 15;
+constexpr int kSlices = 15;
 
 // Reads exactly count bytes, waiting in poll() like the link does.
 void ReadExactly(int fd, unsigned char* buffer, size_t count)
@@ -103,7 +104,7 @@ Rates Interleaved(Fn1&& link, Fn2&& plain)
 {
     Rates rates;
     std::vector<double> ratios;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int slice = 0; slice < kSlices; ++slice) {
         const double l = link();
         const double p = plain();
         rates.link = std::max(rates.link, l);
@@ -141,7 +142,7 @@ int main()
         const size_t in = 6;  // a reply of one byte; no 0x7F among its bytes in either case
         const Rates r = Interleaved([&] { return CommandsPerSecond(*c.command); }, [&] { return PlainPingPong(out, in); });
         std::printf("%-16s %11.0f %12.0f %7.2f %13.2f   (%zu bytes out, %zu back; fastest of %d slices, %.1f s each)\n",
-                    c.name, r.link, r.plain, r.link / r.plain, r.medianRatio, out, in, kRuns, kSecondsEach);
+                    c.name, r.link, r.plain, r.link / r.plain, r.medianRatio, out, in, kSlices, kSecondsEach);
     }
     return 0;
 }
