@@ -1,6 +1,8 @@
 // Command transactions per second over a pty against the simulated KP7 answering at once, for a
 // 1-byte and a 128-byte command, beside a plain ping-pong of the same byte counts over a pty (the
-// floor of this machine), both measured in this run.
+// floor of this machine), both measured in this run. The two are timed in short alternating slices, so
+// that both see the same load from the rest of a shared machine: the ratio of the fastest slices, and the
+// median of the slice-by-slice ratios beside it.
 #include "link_bench_port.h"
 #include "vlplink/codec/frame.h"
 
@@ -17,8 +19,8 @@
 
 namespace {
 
-constexpr double kSecondsEach = 0.7;
-constexpr int kRuns = 5;
+constexpr double kSecondsEach = 0.2;
+constexpr int kSlices = 15;
 
 // Reads exactly count bytes, waiting in poll() like the link does.
 void ReadExactly(int fd, unsigned char* buffer, size_t count)
@@ -90,16 +92,28 @@ double CommandsPerSecond(const VlpRecord& command)
     return static_cast<double>(count) / took.count();
 }
 
-// Best rate of each over interleaved runs, so both see the same load from the rest of the machine.
+struct Rates {
+    double link = 0;   // fastest slice of Command
+    double plain = 0;  // fastest slice of the plain ping-pong
+    double medianRatio = 0;  // median over the slices of Command / the plain slice beside it
+};
+
+// Rates over interleaved slices.
 template <typename Fn1, typename Fn2>
-std::pair<double, double> BestOfInterleaved(Fn1&& first, Fn2&& second)
+Rates Interleaved(Fn1&& link, Fn2&& plain)
 {
-    std::pair<double, double> best{0, 0};
-    for (int run = 0; run < kRuns; ++run) {
-        best.first = std::max(best.first, first());
-        best.second = std::max(best.second, second());
+    Rates rates;
+    std::vector<double> ratios;
+    for (int slice = 0; slice < kSlices; ++slice) {
+        const double l = link();
+        const double p = plain();
+        rates.link = std::max(rates.link, l);
+        rates.plain = std::max(rates.plain, p);
+        ratios.push_back(l / p);
     }
-    return best;
+    std::sort(ratios.begin(), ratios.end());
+    rates.medianRatio = ratios[ratios.size() / 2];
+    return rates;
 }
 
 } // namespace
@@ -122,13 +136,13 @@ int main()
         const char* name;
         const VlpRecord* command;
     };
-    std::printf("%-22s %14s %14s %7s\n", "command", "Command/s", "plain pty/s", "ratio");
+    std::printf("%-16s %11s %12s %7s %13s\n", "command", "Command/s", "plain pty/s", "ratio", "median ratio");
     for (const Case& c : {Case{"1-byte (SYNC)", &sync}, Case{"128-byte", &big}}) {
         const size_t out = vlp::BuildFrame(0x80, c.command->data, c.command->length).size();
         const size_t in = 6;  // a reply of one byte; no 0x7F among its bytes in either case
-        const auto [link, plain] = BestOfInterleaved([&] { return CommandsPerSecond(*c.command); },
-                                                     [&] { return PlainPingPong(out, in); });
-        std::printf("%-22s %14.0f %14.0f %7.2f   (%zu bytes out, %zu back)\n", c.name, link, plain, link / plain, out, in);
+        const Rates r = Interleaved([&] { return CommandsPerSecond(*c.command); }, [&] { return PlainPingPong(out, in); });
+        std::printf("%-16s %11.0f %12.0f %7.2f %13.2f   (%zu bytes out, %zu back; fastest of %d slices, %.1f s each)\n",
+                    c.name, r.link, r.plain, r.link / r.plain, r.medianRatio, out, in, kSlices, kSecondsEach);
     }
     return 0;
 }

@@ -49,6 +49,7 @@ bool ReadAnswer(uint32_t address, uint32_t length, uint8_t* buffer)
     bulk.expected = uint64_t{length} + 1;
     bulk.index.store(0, std::memory_order_release);
     bulk.on.store(true, std::memory_order_release);
+    WakeReceiveThread();  // it takes the reading back from the SYNC's loan before the answer comes
     if (WriteBytes(request.data(), request.size(), ClockMs() + kRequestDrainMs))
         WaitTransmitDrained(kRequestDrainMs);
     const uint64_t expected = bulk.expected;

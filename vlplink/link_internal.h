@@ -50,7 +50,8 @@ bool WaitTransmitDrained(int64_t timeoutMs);
 void SetCurrentAddress(uint8_t address);          // address bits of the frames that SendFrame builds
 void SendFrame(const uint8_t* data, int length);  // length 0..kMaxCommandData
 int PollReply();  // 0 still waiting, 1 reply accepted, 2 failed (one step, never blocks)
-int WaitReply();  // PollReply until it is not 0, sleeping until the reply or the deadline
+int WaitReply();  // PollReply until it is not 0, sleeping (on the port, with the reading borrowed) until the
+                 // reply or the deadline
 // Copies the data of the last accepted reply (length = its length byte) to out (room for 255 bytes)
 // and returns the length.
 int CopyReply(uint8_t* out);
@@ -72,8 +73,15 @@ bool SyncAnswered();
 void NotifyWaiters();
 bool WaitUntil(const std::function<bool()>& ready, int64_t deadlineMs);
 // Wakes the receive thread so it looks at the receive mode again: call it after emptying the verify
-// handover word or after leaving verify mode, since bytes wait in the driver meanwhile.
+// handover word or after changing the receive mode, since bytes wait in the driver meanwhile.
 void WakeReceiveThread();
+// A transaction's wait for its reply reads the port on the transaction's own thread, so the reply wakes
+// it directly (receive_thread.h). BorrowReading is false when the receive thread keeps the reading (no
+// port, a receive mode other than packet mode); ReceiveBorrowed waits for bytes until deadlineMs at most
+// and hands them on, false when there is no loan or it ended (port released); ReturnReading ends the loan.
+bool BorrowReading();
+bool ReceiveBorrowed(int64_t deadlineMs);
+void ReturnReading();
 
 // Messages, shown only while message mode is on: to the callback of SetMessageCallback, else one line
 // "<caption>: <text>" on standard error.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <thread>
 
 namespace vlp {
@@ -170,6 +171,16 @@ bool WaitTransmitDrained(int64_t timeoutMs)
 }
 
 void WakeReceiveThread() { ThePort().receiver.Wake(); }
+
+bool BorrowReading() { return ThePort().receiver.Borrow(); }
+
+bool ReceiveBorrowed(int64_t deadlineMs)
+{
+    const int64_t left = std::clamp<int64_t>(deadlineMs - ClockMs(), 0, INT_MAX);
+    return ThePort().receiver.ReceiveBorrowed(static_cast<int>(left));
+}
+
+void ReturnReading() { ThePort().receiver.GiveBack(); }
 
 } // namespace vlp
 

@@ -104,21 +104,15 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t count, int64_t timeoutMs)
     return true;
 }
 
-namespace {
-
 int BytesWaiting(int fd)
 {
     int count = 0;
     return ::ioctl(fd, FIONREAD, &count) == 0 ? count : -1;
 }
 
-} // namespace
-
 ReadResult ReadWaiting(int fd, uint8_t* buffer, size_t room)
 {
-    const int waiting = BytesWaiting(fd);
-    const size_t want = waiting > 0 ? std::min(static_cast<size_t>(waiting), room) : room;
-    const ssize_t got = ::read(fd, buffer, want);
+    const ssize_t got = ::read(fd, buffer, room);
     if (got > 0)
         return {static_cast<size_t>(got), false};
     return {0, got == 0 || (errno != EINTR && errno != EAGAIN)};

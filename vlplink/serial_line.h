@@ -40,8 +40,12 @@ int BytesQueuedForTransmit(int fd);
 // timeoutMs is 0 or less. False when the write failed or did not finish in time.
 bool WriteAll(int fd, const uint8_t* bytes, size_t count, int64_t timeoutMs);
 
-// Reads what the device has waiting into buffer (room bytes at most). gone: the device went away
-// (hang-up, unplug) and nothing more will come from it.
+// Bytes received and not yet read; -1 on failure.
+int BytesWaiting(int fd);
+
+// Reads what the device has waiting into buffer (room bytes at most), after a wait reported input: the
+// line returns reads at once, so a read with nothing there reads as the end of the device. gone: the
+// device went away (hang-up, unplug) and nothing more will come from it.
 struct ReadResult {
     size_t count = 0;
     bool gone = false;

@@ -38,6 +38,22 @@ void Transmit()
     WriteBytes(tx.frame, tx.stuffedLength, tx.deadline);
 }
 
+// The receive thread's reading, borrowed for one transaction and given back however it ends.
+class ReadingLoan {
+public:
+    ReadingLoan() : held_(BorrowReading()) {}
+    ReadingLoan(const ReadingLoan&) = delete;
+    ReadingLoan& operator=(const ReadingLoan&) = delete;
+    ~ReadingLoan()
+    {
+        if (held_)
+            ReturnReading();
+    }
+
+private:
+    const bool held_;
+};
+
 // Result for a reply code that is not accepted: the code itself, except that codes which would read
 // as "no port", "reply" or "no reply" are moved out of their way.
 uint16_t RefusedResult(uint8_t code)
@@ -61,6 +77,8 @@ void Transact(VlpRecord* reply, const VlpRecord* command, bool clearKill)
     // room until the deadline (a device that stopped reading), and a kill given meanwhile must count.
     if (clearKill)
         KillFlag().store(false);
+    // The reading is borrowed before the frame goes out, so the reply cannot reach the receive thread.
+    const ReadingLoan loan;
     SendFrame(data, length);
     if (WaitReply() != 1) {
         SetResultWord(*reply, VLP_RESULT_NO_REPLY);
@@ -126,7 +144,8 @@ int WaitReply()
     for (;;) {
         if (const int outcome = PollReply(); outcome != 0)
             return outcome;
-        WaitUntil([] { return ReplyFlag().load(std::memory_order_acquire); }, tx.deadline + 1);
+        if (!ReceiveBorrowed(tx.deadline + 1))
+            WaitUntil([] { return ReplyFlag().load(std::memory_order_acquire); }, tx.deadline + 1);
     }
 }
 

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <sys/ioctl.h>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -30,6 +32,7 @@ std::mutex handedMutex;
 Handed handed;
 // Run on the receive thread after each byte is recorded; set only while no receive thread runs.
 std::function<void(uint8_t)> onByte;
+std::atomic<vlp::ReceiveMode> receiveMode{vlp::ReceiveMode::Packet};
 
 Handed Seen()
 {
@@ -93,6 +96,7 @@ protected:
     {
         handed = {};
         onByte = nullptr;
+        receiveMode = vlp::ReceiveMode::Packet;
         ASSERT_GE(first_.slave, 0);
     }
     void TearDown() override
@@ -109,11 +113,13 @@ protected:
 
 namespace vlp {
 
-ReceiveMode CurrentReceiveMode() { return ReceiveMode::Packet; }
-void BulkStore(uint8_t) {}
+ReceiveMode CurrentReceiveMode() { return receiveMode.load(); }
 bool VerifyCanTake() { return true; }
 void VerifyPut(uint8_t) {}
 void NotifyWaiters() {}
+
+void FeedReceiver(uint8_t byte);
+void BulkStore(uint8_t byte) { FeedReceiver(byte); }  // recorded alike
 
 void FeedReceiver(uint8_t byte)
 {
@@ -187,4 +193,80 @@ TEST_F(ReceiveThreadTest, StoppedAndStartedAgainFromItsOwnDispatchOneThreadServe
     EXPECT_TRUE(Eventually([&] { return Ended(old); }));
     EXPECT_TRUE(thread_.Stop());
     EXPECT_TRUE(Eventually([&] { return Ended(*servers.begin()); }));
+}
+
+TEST_F(ReceiveThreadTest, ABorrowerHandsOnWhatComesDuringItsLoanAndTheThreadTakesTheReadingBack)
+{
+    ASSERT_TRUE(thread_.Start(first_.slave));
+    const pid_t me = ::gettid();
+    ASSERT_TRUE(thread_.Borrow());
+    ASSERT_TRUE(first_.Send("ab"));
+    for (int i = 0; i < 20 && Seen().bytes.size() < 2; ++i)
+        ASSERT_TRUE(thread_.ReceiveBorrowed(100));
+    ASSERT_EQ(Seen().bytes, "ab");
+    EXPECT_EQ(Seen().threads, (std::vector<pid_t>{me, me}));
+    thread_.GiveBack();
+    // Nobody borrows now: the thread reads again after a quiet spell.
+    ASSERT_TRUE(first_.Send("c"));
+    ASSERT_TRUE(Eventually([] { return Seen().bytes == "abc"; })) << Seen().bytes;
+    EXPECT_NE(Seen().threads.back(), me);
+    EXPECT_FALSE(thread_.ReceiveBorrowed(0)) << "no loan";
+}
+
+TEST_F(ReceiveThreadTest, BorrowFirstHandsOnWhatIsAlreadyWaiting)
+{
+    // Bytes that came between two loans count before the next transaction sends anything.
+    ASSERT_TRUE(thread_.Start(first_.slave));
+    ASSERT_TRUE(thread_.Borrow());
+    ASSERT_TRUE(first_.Send("xy"));
+    ASSERT_TRUE(Eventually([this] {
+        int waiting = 0;
+        return ::ioctl(first_.slave, FIONREAD, &waiting) == 0 && waiting == 2;
+    }));
+    thread_.GiveBack();
+    ASSERT_TRUE(thread_.Borrow());
+    EXPECT_EQ(Seen().bytes, "xy");
+    thread_.GiveBack();
+}
+
+TEST_F(ReceiveThreadTest, NoLoanOutsidePacketModeOrWithoutAThread)
+{
+    EXPECT_FALSE(thread_.Borrow()) << "not started";
+    ASSERT_TRUE(thread_.Start(first_.slave));
+    for (vlp::ReceiveMode mode : {vlp::ReceiveMode::Bulk, vlp::ReceiveMode::Verify}) {
+        receiveMode = mode;
+        EXPECT_FALSE(thread_.Borrow());
+    }
+    // Leaving packet mode after a loan: the thread takes the reading back at its wake-up, at once.
+    receiveMode = vlp::ReceiveMode::Packet;
+    ASSERT_TRUE(thread_.Borrow());
+    thread_.GiveBack();
+    receiveMode = vlp::ReceiveMode::Bulk;
+    thread_.Wake();
+    ASSERT_TRUE(first_.Send("b"));
+    ASSERT_TRUE(Eventually([] { return Seen().bytes == "b"; }));
+    EXPECT_NE(Seen().threads.back(), ::gettid());
+}
+
+TEST_F(ReceiveThreadTest, AStopFromAnotherThreadEndsABorrowedWaitAtOnce)
+{
+    ASSERT_TRUE(thread_.Start(first_.slave));
+    ASSERT_TRUE(thread_.Borrow());
+    std::thread stopper([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        thread_.Stop();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    bool going = true;
+    while (going && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+        going = thread_.ReceiveBorrowed(5000);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    stopper.join();
+    EXPECT_FALSE(going);
+    EXPECT_LT(waited, std::chrono::milliseconds(1000));
+    ASSERT_TRUE(first_.Send("z"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(thread_.ReceiveBorrowed(10));
+    EXPECT_EQ(Seen().bytes, "");
+    thread_.GiveBack();
 }

@@ -237,6 +237,58 @@ TEST_F(SimLink, KillDuringTheWaitEndsTheTransactionAtItsDeadline)
     EXPECT_LT(ms, 2500);
 }
 
+TEST_F(SimLink, ALateReplyIsTakenInBetweenCommandsAndTheNextCommandGetsItsOwnReply)
+{
+    Open();
+    Send({0x11});
+    const VlpRecord status = Send({0x30, 0x05, 0x08, 0x00});
+    ASSERT_EQ(Result(status), 1);
+    SetRetries(1, 0);
+    sim_.SetReplyDelay(1300);
+    EXPECT_EQ(Result(Send({0x30, 0x05, 0x44})), 2);  // the identity comes 300 ms after the command gave up
+    sim_.SetReplyDelay(0);
+    // With no command running the late reply is still taken in, and it moves the sequence bit.
+    const auto identitySeen = [] {
+        VlpRecord last{};
+        GetLastRxPacket(&last);
+        return last.length == 15 && std::memcmp(last.data + 4, "KP7 v 103", 9) == 0;
+    };
+    bool seen = false;
+    for (int i = 0; i < 200 && !seen; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        seen = identitySeen();
+    }
+    EXPECT_TRUE(seen);
+    const VlpRecord again = Send({0x30, 0x05, 0x08, 0x00});
+    ASSERT_EQ(Result(again), 1);
+    EXPECT_EQ(Bytes(again, again.length), Bytes(status, status.length)) << "not the late identity";
+}
+
+TEST_F(SimLink, PortClosedAndOpenedAgainFromAnotherThreadWhileACommandWaits)
+{
+    // The waiting command lets go of the old port at once, so it can be opened again at once; the
+    // command itself still ends by its deadline, without reading from the new port.
+    Open();
+    Send({0x11});
+    SetRetries(1, 0);
+    sim_.InjectFault(Fault::NoReply, kp7sim::FaultPlan::kUntilCleared);
+    int reopened = -1;
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        CloseComm();
+        reopened = OpenPort(kPort);
+    });
+    VlpRecord reply{};
+    const long long ms = ElapsedMs([&] { reply = Send({0x30, 0x05, 0x08, 0x00}); });
+    other.join();
+    EXPECT_EQ(reopened, 1);
+    EXPECT_EQ(Result(reply), 2);
+    EXPECT_GE(ms, 1000);
+    EXPECT_LT(ms, 2500);
+    sim_.ClearFaults();
+    EXPECT_EQ(Result(Send({0x11})), 1);
+}
+
 TEST_F(SimLink, CommandOfMoreThan249BytesSendsNothing)
 {
     Open();
