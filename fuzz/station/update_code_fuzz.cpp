@@ -1,9 +1,11 @@
 // An update-code file of any content and length, read as the update builds read it and put into each
 // kind of card image: the code comes back padded with zeros to a whole number of 4096-byte pieces, and
 // every image holds the blocks its image header announces, with the code whole after the header block.
+// The initialisation and statistics cards take the file as it is, as their payload.
 #include "compose/bezel_settings.h"
 #include "compose/update_card.h"
 #include "fuzz/fuzz_files.h"
+#include "station/card_formats.h"
 #include "station/card_image.h"
 #include "station/update_codes.h"
 
@@ -20,15 +22,22 @@ void Require(bool condition)
 }
 
 // The image holds the blocks its header announces, and the code right after its header block.
-void CheckImage(const std::optional<cw::Bytes>& image, const cw::Bytes& code)
+// spare: bytes the image carries beyond its last block (never sent).
+void CheckImage(const std::optional<cw::Bytes>& image, const std::uint8_t* code, std::size_t size,
+                std::size_t spare = 0)
 {
     if (!image)
         return;
     const std::size_t blocks = (*image)[cw::image::kBlockCount] | (*image)[cw::image::kBlockCount + 1] << 8;
-    Require(image->size() == cw::kImageHeaderSize + blocks * cw::kTransferBlockSize);
+    Require(image->size() == cw::kImageHeaderSize + blocks * cw::kTransferBlockSize + spare);
     const std::size_t at = cw::kImageHeaderSize + cw::kWrittenHeaderSize;
-    Require(image->size() >= at + code.size() &&
-            std::equal(code.begin(), code.end(), image->begin() + static_cast<std::ptrdiff_t>(at)));
+    Require(image->size() >= at + size &&
+            std::equal(code, code + size, image->begin() + static_cast<std::ptrdiff_t>(at)));
+}
+
+void CheckImage(const std::optional<cw::Bytes>& image, const cw::Bytes& code)
+{
+    CheckImage(image, code.data(), code.size());
 }
 
 } // namespace
@@ -56,5 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                   *code, bezelData, otherSlot),
                *code);
     CheckImage(cw::DatasetCardImage(cw::Bytes(cw::kWrittenHeaderSize, 0), *code, *code, bezelData, otherSlot), *code);
+    // The initialisation card closes with a zero byte past its last block.
+    CheckImage(cw::InitialisationImage(bezelData, otherSlot), data, size, 1);
+    CheckImage(cw::StatsImage(bezelData, number, otherSlot, 0), data, std::min<std::size_t>(size, cw::kStatsPayloadSize));
     return 0;
 }
