@@ -5,6 +5,7 @@
 #   scripts/fuzz.sh --long [SECONDS]   each target until 10 million executions or SECONDS (default 600),
 #                                      then merges what it found into fuzz/corpus/<target> (-merge=1) and
 #                                      prints executions, coverage and corpus size per target
+#                                      (FUZZ_RUNS changes the 10 million)
 #
 # fuzz/corpus/<target> holds the seed inputs, read-only in the timed mode; new inputs go to
 # $FUZZ_BUILD_DIR/corpus/<target>. A fault leaves its input in $FUZZ_BUILD_DIR/artifacts.
@@ -73,11 +74,12 @@ for t in "${targets[@]}"; do
   "$t" -runs="$RUNS" -max_total_time="$SECONDS_EACH" "${common[@]}" -print_final_stats=1 "$corpus" "$seeds" \
     2>"$log" || { result=FAULT; faults+=("$name"); tail -50 "$log"; }
   read -r runs cov ft < <(figures "$log")
-  # The seed folder becomes the smallest set of inputs that covers what both folders cover.
+  # The seed folder becomes the smallest set of inputs that reaches every edge either folder reaches
+  # (hit counts left out, which keeps it to tens of files); the build folder keeps everything found.
   merged="$BUILD/merged/$name"
   rm -rf "$merged"
   mkdir -p "$merged"
-  if "$t" -merge=1 "${common[@]}" "$merged" "$seeds" "$corpus" 2>"$BUILD/$name.merge.log"; then
+  if "$t" -merge=1 -use_counters=0 "${common[@]}" "$merged" "$seeds" "$corpus" 2>"$BUILD/$name.merge.log"; then
     rm -rf "$seeds"
     mv "$merged" "$seeds"
   else
