@@ -17,7 +17,8 @@ DownloadImage::DownloadImage(const uint8_t* bytes, size_t size, std::vector<uint
     : owned_(std::move(owned)), bytes_(owned_.empty() ? bytes : owned_.data()), size_(size)
 {
     std::memset(header_, 0xFF, sizeof header_);
-    std::memcpy(header_, bytes_, std::min(size_, kImageHeader));
+    if (size_ != 0)  // an empty file has no bytes at all, not even an address to copy none from
+        std::memcpy(header_, bytes_, std::min(size_, kImageHeader));
 }
 
 DownloadImage DownloadImage::Borrow(const uint8_t* bytes)

@@ -289,6 +289,13 @@ std::optional<LoadedUpdate> ReadUpdateFile(const std::filesystem::path& path, Up
         prompts.message(path.filename().string() + " could not be read: " + error, productTitle, Icon::Warning);
         return std::nullopt;
     }
+    return ParseUpdateFile(path, bytes, kind, prompts);
+}
+
+std::optional<LoadedUpdate> ParseUpdateFile(const std::filesystem::path& path, const Bytes& bytes, UpdateFileKind kind,
+                                            Prompts& prompts)
+{
+    std::string error;
     const FileReader file(path, bytes, prompts);
     LoadedUpdate loaded;
     if (!file.has(0, kHeaderSize))

@@ -26,6 +26,9 @@ inline constexpr const char* kInvalidDatasetMessage = "Configuration data not va
 
 // Reads and checks the whole file; every refusal is told through prompts before nothing is returned.
 std::optional<LoadedUpdate> ReadUpdateFile(const std::filesystem::path& path, UpdateFileKind kind, Prompts& prompts);
+// The same checks on the bytes of a file already read; path names the file in the messages.
+std::optional<LoadedUpdate> ParseUpdateFile(const std::filesystem::path& path, const Bytes& bytes, UpdateFileKind kind,
+                                            Prompts& prompts);
 
 // The steps, for the reader's tests and for other callers that hold the bytes already.
 // The header check: stFile, validatorType and the provisional imageName; false for a foreign file.

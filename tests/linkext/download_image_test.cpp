@@ -95,6 +95,20 @@ TEST(DownloadImage, ReadsPastAFileReadAsErasedFlash)
     EXPECT_EQ(d.Version(), 0) << "the version lies beyond this file";
 }
 
+TEST(DownloadImage, EmptyFileIsNoImageAndReadsAsErasedFlash)
+{
+    const DownloadImage d = DownloadImage::Own({});
+    EXPECT_EQ(d.Kind(), ImageKind::Unknown);
+    EXPECT_FALSE(d.Complete());
+    EXPECT_FALSE(d.Complete(false));
+    uint8_t bytes[140];
+    d.Read(0, bytes, sizeof bytes);
+    for (uint8_t b : bytes)
+        ASSERT_EQ(b, 0xFF);
+    EXPECT_EQ(d.LoaderLength(), 0xFFFFFFFFu) << "an erased header field";
+    EXPECT_EQ(d.Version(), 0);
+}
+
 TEST(DownloadImage, HeaderChangesStayOffTheCallersArray)
 {
     std::vector<uint8_t> array(65306 + 10, 0x11);
