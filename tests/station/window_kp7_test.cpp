@@ -1,49 +1,25 @@
 #include "station/kp7_fixture.h"
-#include "station/paths.h"
 #include "station/qt_app.h"
-#include "station/views/frm_card_options.h"
-
-#include <QAbstractButton>
-#include <QLabel>
-#include <QSignalSpy>
-#include <QTabWidget>
+#include "support/sim_window.h"
 
 namespace cw {
 namespace {
 
-class WindowWithKp7 : public test::Kp7 {
+class WindowWithKp7 : public test::WindowOnSim<test::Kp7> {
 protected:
     void SetUp() override
     {
-        test::Kp7::SetUp();
         test::qtApp();
-        station.StartUp(dir / "appdata", test::sourceDir() / "cardwright/data");
-        window = std::make_unique<frmCardOptions>(station, worker, prompts, systemSerialPorts);
-    }
-    void TearDown() override
-    {
-        window->ShutDown();
-        window.reset();
-        test::Kp7::TearDown();
-    }
-    void tickAndWait()
-    {
-        QSignalSpy mirrored(window.get(), &frmCardOptions::mirrored);
-        ASSERT_TRUE(window->PollProgrammer());
-        ASSERT_TRUE(mirrored.wait(5000));
+        WindowOnSim::SetUp();
     }
     QLabel* label(const char* name) { return window->findChild<QLabel*>(QString::fromLatin1(name)); }
     QWidget* widget(const char* name) { return window->findChild<QWidget*>(QString::fromLatin1(name)); }
-
-    Station station;
-    ProgrammerWorker worker{vlp, prompts};
-    std::unique_ptr<frmCardOptions> window;
 };
 
 TEST_F(WindowWithKp7, TickShowsTheProgrammerAndTheCard)
 {
     insertA(test::logHeader(0x01, 8190, 0, 0, 5));
-    tickAndWait();
+    Tick();
     EXPECT_EQ(label("lblConnectKP7")->text(), "KP7 detected on port 7");
     EXPECT_EQ(label("lblCardInsert")->text(), "Memory Card detected on Slot A");
     EXPECT_EQ(label("lblCardInsert")->palette().color(QPalette::WindowText), QColor(Qt::black));
@@ -52,7 +28,7 @@ TEST_F(WindowWithKp7, TickShowsTheProgrammerAndTheCard)
     EXPECT_EQ(window->findChild<QAbstractButton*>("optionSelect1")->text(), "Upload Log Data");
 
     sim.RemoveCard(kp7sim::Slot::A);
-    tickAndWait();
+    Tick();
     EXPECT_EQ(label("lblCardInsert")->text(), "Insert a memory card into KP7..");
     EXPECT_EQ(label("lblCardInsert")->palette().color(QPalette::WindowText), QColor(0xc0, 0, 0));
     EXPECT_EQ(label("lblCardInfo")->text(), "");

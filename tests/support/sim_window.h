@@ -16,23 +16,25 @@
 
 namespace cw::test {
 
-class SimWindow : public SimCard {
+// Base is a simulated-KP7 fixture with dir, vlp and prompts (SimCard, or the station tests' Kp7).
+template <class Base>
+class WindowOnSim : public Base {
 protected:
     // Files the program folder should hold besides tables.crc are written by the fixture before it
     // calls this SetUp.
     void SetUp() override
     {
-        SimCard::SetUp();
-        std::filesystem::create_directories(dir / "program");
-        std::filesystem::copy_file(sourceDir() / "cardwright/data/tables.crc", dir / "program/tables.crc");
-        station.StartUp(dir / "appdata", dir / "program");
-        window = std::make_unique<frmCardOptions>(station, worker, prompts, systemSerialPorts);
+        Base::SetUp();
+        std::filesystem::create_directories(this->dir / "program");
+        std::filesystem::copy_file(sourceDir() / "cardwright/data/tables.crc", this->dir / "program/tables.crc");
+        station.StartUp(this->dir / "appdata", this->dir / "program");
+        window = std::make_unique<frmCardOptions>(station, worker, this->prompts, systemSerialPorts);
     }
     void TearDown() override
     {
         window->ShutDown();
         window.reset();
-        SimCard::TearDown();
+        Base::TearDown();
     }
 
     void Tick()
@@ -62,8 +64,10 @@ protected:
     int CurrentPage() { return window->findChild<QTabWidget*>(QStringLiteral("SSTab1"))->currentIndex(); }
 
     Station station;
-    ProgrammerWorker worker{vlp, prompts};
+    ProgrammerWorker worker{this->vlp, this->prompts};
     std::unique_ptr<frmCardOptions> window;
 };
+
+using SimWindow = WindowOnSim<SimCard>;
 
 } // namespace cw::test
