@@ -1,13 +1,16 @@
 // Uploads a full log card (8190 records: a SYNC and eight 128-byte reads each, 73,710 exchanges) from
 // the simulated KP7 over a pty through the programmer worker, as the window does, and measures the same
-// 73,710 exchanges sent as bare commands in the same run. While the upload runs, a 10 ms timer on the
+// 73,710 exchanges sent as bare commands in the same run, and the same exchanges' byte counts as a plain
+// ping-pong over a pty (the floor of this machine). While the upload runs, a 10 ms timer on the
 // user-interface thread records how late it fires: the window's responsiveness. The machine may be
 // shared, so the two are measured in alternating rounds and the fastest round of each is compared.
+#include "pty_exchanges.h"
 #include "support/scripted_prompts.h"
 #include "support/kp7_sim.h"
 #include "card_maker.h"
 #include "station/record_upload.h"
 #include "station/views/programmer_worker.h"
+#include "vlplink/codec/frame.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -51,6 +54,22 @@ double RawRoundTrips(cw::Vlp& vlp)
     const double seconds = Seconds(std::chrono::steady_clock::now() - start);
     vlp.CloseComm();
     return seconds;
+}
+
+// The floor: each record's nine exchanges (a SYNC and eight reads answered with 128 bytes) as plain
+// bytes over a pty, frames of the sizes the link sends and receives.
+double PlainPtySeconds()
+{
+    const uint8_t sync[1] = {0x11};
+    const uint8_t read[8] = {0x30, 0x05, 0x15, 0x01, 0x00, 0x10, 0x04, 0x00};
+    const uint8_t block[128] = {};
+    const size_t syncOut = vlp::BuildFrame(0x80, sync, 1).size();
+    const size_t readOut = vlp::BuildFrame(0x80, read, 8).size();
+    const size_t replyOne = vlp::BuildFrame(0x80, sync, 1).size();
+    const size_t replyBlock = vlp::BuildFrame(0x80, block, 128).size();
+    std::vector<std::pair<size_t, size_t>> record{{syncOut, replyOne}};
+    record.insert(record.end(), 8, {readOut, replyBlock});
+    return bench::PlainExchanges(record, static_cast<long>(kRecords) * 9, 1e9).seconds;
 }
 
 struct UploadFigures {
@@ -113,10 +132,12 @@ int main(int argc, char** argv)
 
     cw::ProgrammerWorker worker(vlp, prompts);
     double reference = 1e9;
+    double floor = 1e9;
     UploadFigures best{1e9, true, 0};
     qint64 worstLateMs = 0;
     for (int round = 0; round < kRounds && best.ok; ++round) {
         reference = std::min(reference, RawRoundTrips(vlp));
+        floor = std::min(floor, PlainPtySeconds());
         const UploadFigures upload = UploadThroughWorker(worker, request);
         best.ok = upload.ok;
         best.seconds = std::min(best.seconds, upload.seconds);
@@ -130,7 +151,10 @@ int main(int argc, char** argv)
     std::printf("full card upload: %u records, %u exchanges, %.2f s (fastest of %d)\n", kRecords, kRecords * 9,
                 best.seconds, kRounds);
     std::printf("raw round trips:  %u exchanges, %.2f s (fastest of %d)\n", kRecords * 9, reference, kRounds);
+    std::printf("plain pty exchanges: %u exchanges, %.2f s (fastest of %d)\n", kRecords * 9, floor, kRounds);
     std::printf("ratio upload / raw: %.3f (target <= 1.15)\n", best.seconds / reference);
+    std::printf("ratio plain pty / upload: %.3f (the upload's speed as a share of the floor)\n",
+                floor / best.seconds);
     std::printf("window timer (10 ms) worst lateness during the uploads: %lld ms\n",
                 static_cast<long long>(worstLateMs));
     return 0;
