@@ -52,24 +52,13 @@ inline const Scratch& scratch()
     return folder;
 }
 
-class CountingPrompts : public cw::Prompts {
+class CountingPrompts : public cw::MessageOnlyPrompts {
 public:
     cw::Answer message(const std::string&, const std::string&, cw::Icon, cw::Buttons) override
     {
         ++messages;
         return cw::Answer::Ok;
     }
-    std::optional<std::string> openFile(const std::string&, const std::string&, const std::string&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> saveFile(const std::string&, const std::string&, const std::string&,
-                                        const std::string&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return std::nullopt; }
-    std::optional<std::uint32_t> chooseColour(std::uint32_t) override { return std::nullopt; }
 
     int messages = 0;
 };

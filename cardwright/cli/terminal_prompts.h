@@ -8,22 +8,11 @@
 
 namespace cw::cli {
 
-class TerminalPrompts : public Prompts {
+class TerminalPrompts : public MessageOnlyPrompts {
 public:
     explicit TerminalPrompts(bool answerYes = false) : answerYes_(answerYes) {}
 
     Answer message(const std::string& text, const std::string& title, Icon icon, Buttons buttons) override;
-    std::optional<std::string> openFile(const std::string&, const std::string&, const std::string&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> saveFile(const std::string&, const std::string&, const std::string&,
-                                        const std::string&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return std::nullopt; }
-    std::optional<uint32_t> chooseColour(uint32_t) override { return std::nullopt; }
 
 private:
     bool answerYes_;

@@ -32,4 +32,21 @@ public:
     virtual std::optional<uint32_t> chooseColour(uint32_t initial) = 0;
 };
 
+// Prompts where no dialog can be shown (the terminal, unattended runs): every file, folder and colour
+// choice comes back as cancelled; only messages are left to the subclass.
+class MessageOnlyPrompts : public Prompts {
+public:
+    std::optional<std::string> openFile(const std::string&, const std::string&, const std::string&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<std::string> saveFile(const std::string&, const std::string&, const std::string&,
+                                        const std::string&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return std::nullopt; }
+    std::optional<uint32_t> chooseColour(uint32_t) override { return std::nullopt; }
+};
+
 } // namespace cw

@@ -19,7 +19,7 @@
 namespace soak {
 
 // Answers every question with Yes (as --yes does) and counts what the program told.
-class QuietPrompts : public cw::Prompts {
+class QuietPrompts : public cw::MessageOnlyPrompts {
 public:
     cw::Answer message(const std::string& text, const std::string&, cw::Icon, cw::Buttons buttons) override
     {
@@ -27,17 +27,6 @@ public:
         ++told;
         return buttons == cw::Buttons::Ok || buttons == cw::Buttons::OkCancel ? cw::Answer::Ok : cw::Answer::Yes;
     }
-    std::optional<std::string> openFile(const std::string&, const std::string&, const std::string&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> saveFile(const std::string&, const std::string&, const std::string&,
-                                        const std::string&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return std::nullopt; }
-    std::optional<uint32_t> chooseColour(uint32_t) override { return std::nullopt; }
 
     std::string last;
     int told = 0;
