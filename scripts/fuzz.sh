@@ -5,7 +5,8 @@
 #   scripts/fuzz.sh --long [SECONDS]   each target until 10 million executions or SECONDS (default 600),
 #                                      then merges what it found into fuzz/corpus/<target> (-merge=1) and
 #                                      prints executions, coverage and corpus size per target
-#                                      (FUZZ_RUNS changes the 10 million)
+#                                      (FUZZ_RUNS changes the 10 million; FUZZ_JOBS targets run at
+#                                      once, one per processor by default)
 #
 # fuzz/corpus/<target> holds the seed inputs, read-only in the timed mode; new inputs go to
 # $FUZZ_BUILD_DIR/corpus/<target>. A fault leaves its input in $FUZZ_BUILD_DIR/artifacts.
@@ -61,9 +62,9 @@ if [ $LONG = 0 ]; then
   exit 0
 fi
 
-faults=()
-table=$(printf '%-32s %12s %8s %8s %7s %9s %s\n' target executions cov ft files bytes result)
-for t in "${targets[@]}"; do
+# One target's long run and merge; its row of the table goes to $BUILD/$name.row.
+long_run() {
+  local t=$1 name corpus seeds log result runs cov ft merged files bytes
   name=$(basename "$t")
   corpus="$BUILD/corpus/$name"
   seeds="$SEEDS/$name"
@@ -72,7 +73,7 @@ for t in "${targets[@]}"; do
   echo "== $name (up to $RUNS executions or ${SECONDS_EACH}s)"
   result=ok
   "$t" -runs="$RUNS" -max_total_time="$SECONDS_EACH" "${common[@]}" -print_final_stats=1 "$corpus" "$seeds" \
-    2>"$log" || { result=FAULT; faults+=("$name"); tail -50 "$log"; }
+    2>"$log" || { result=FAULT; tail -50 "$log"; }
   read -r runs cov ft < <(figures "$log")
   # The seed folder becomes the smallest set of inputs that reaches every edge either folder reaches
   # (hit counts left out, which keeps it to tens of files); the build folder keeps everything found.
@@ -88,12 +89,44 @@ for t in "${targets[@]}"; do
   fi
   files=$(find "$seeds" -type f | wc -l)
   bytes=$(du -sb "$seeds" | cut -f1)
-  table+=$'\n'$(printf '%-32s %12s %8s %8s %7s %9s %s' "$name" "$runs" "$cov" "$ft" "$files" "$bytes" "$result")
+  printf '%-32s %12s %8s %8s %7s %9s %s\n' "$name" "$runs" "$cov" "$ft" "$files" "$bytes" "$result" \
+    >"$BUILD/$name.row"
+  echo "== $name done: $result"
+}
+
+# FUZZ_JOBS targets at a time (default: one per processor); each fuzzer runs on one core.
+JOBS=${FUZZ_JOBS:-$(nproc)}
+rm -f "$BUILD"/*.row
+running=0
+for t in "${targets[@]}"; do
+  if [ "$running" -ge "$JOBS" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  long_run "$t" &
+  running=$((running + 1))
 done
+wait || true
+
+faults=()
 echo
-echo "$table"
+printf '%-32s %12s %8s %8s %7s %9s %s\n' target executions cov ft files bytes result
+for t in "${targets[@]}"; do
+  name=$(basename "$t")
+  row="$BUILD/$name.row"
+  if [ ! -f "$row" ]; then
+    printf '%-32s %s\n' "$name" "no result"
+    faults+=("$name")
+    continue
+  fi
+  cat "$row"
+  case "$(awk '{print $NF}' "$row")" in
+    ok*) ;;
+    *) faults+=("$name") ;;
+  esac
+done
 if [ ${#faults[@]} -gt 0 ]; then
-  echo "faults in: ${faults[*]} (inputs in $BUILD/artifacts)"
+  echo "faults in: ${faults[*]} (inputs in $BUILD/artifacts, logs in $BUILD/<target>.long.log)"
   exit 1
 fi
 echo "fuzzers found nothing"
