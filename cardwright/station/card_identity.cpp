@@ -69,7 +69,9 @@ HeaderRead ReadCardHeader(const CardBlock& header, CardLogHeader& logHeader, Log
     read.damaged = headerIsDamaged(read.counters);
     logHeader = read.counters;
     readSensorNames(header, set);
-    read.enableUpload = !read.damaged && read.counters.nextIndex != read.counters.firstIndex;
+    // A wrapped card counts its whole capacity even when the validator's indices have met again, so the
+    // upload follows the record count rather than the indices alone.
+    read.enableUpload = !read.damaged && read.counters.recordCount > 0;
     const std::size_t records = read.damaged ? 0 : read.counters.recordCount;
     raw.bytes.assign((records + 1) * header.size(), 0);
     std::copy(header.begin(), header.end(), raw.bytes.begin());

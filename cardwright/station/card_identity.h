@@ -33,7 +33,7 @@ std::vector<std::string> functionCaptions(FunctionList list);
 struct HeaderRead {
     CardLogHeader counters;
     bool damaged = false;       // counters that cannot be right: nothing is sized from them
-    bool enableUpload = false;  // nextIndex differs from firstIndex
+    bool enableUpload = false;  // the header counts records and is not damaged
 };
 
 // Fills logHeader, the sensor names and the raw buffer ((recordCount + 1) x 1024 bytes, the header block

@@ -141,6 +141,30 @@ TEST(CardIdentity, ReadCardHeaderPreparesTheRawBufferAndSensorNames)
     EXPECT_EQ(raw.bytes.size(), 1024u);
 }
 
+// A full ring: the validator's indices have met again, yet the card holds its whole capacity.
+TEST(CardIdentity, WrappedCardWithMeetingIndicesOffersItsUpload)
+{
+    struct Case {
+        uint32_t capacity, wrapped, first, next;
+        bool upload;
+    };
+    const Case cases[] = {
+        {8190, 1, 8188, 8188, true},
+        {8190, 1, 0, 0, true},
+        {8190, 1, 8190, 8190, true},
+        {0, 1, 0, 0, false},  // a wrapped card with no room holds nothing
+    };
+    for (const Case& c : cases) {
+        CardLogHeader counters;
+        LogRecordSet set;
+        RawRecordBuffer raw;
+        const HeaderRead read = ReadCardHeader(logHeader(0x01, c.capacity, c.wrapped, c.first, c.next), counters, set, raw);
+        EXPECT_EQ(read.enableUpload, c.upload) << c.first;
+        EXPECT_EQ(counters.recordCount, c.capacity);
+        EXPECT_EQ(raw.bytes.size(), (c.capacity + 1u) * 1024u);
+    }
+}
+
 TEST(CardIdentity, FirmwareVersionFromCharactersSevenToNine)
 {
     EXPECT_EQ(firmwareVersion("KP7   103"), 103);

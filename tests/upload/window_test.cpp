@@ -98,6 +98,30 @@ TEST_F(UploadWindow, UploadOpensTheLogResultsAndRefusesASecondAction)
     EXPECT_TRUE(std::filesystem::exists(station.dataFolder / "tmpRecords.rec"));
 }
 
+// Twelve writes on a ten-record card: the validator's indices meet again at 7, and the card holds ten
+// records, oldest (record 8) first.
+TEST_F(UploadWindow, FullRingCardIsOfferedAndUploadedOldestFirst)
+{
+    const Bytes ring = cardmaker::MakeLogCard({12, 5, 10});
+    Insert(Slot::A, ring, "card");
+    Tick();
+    EXPECT_EQ(Text("lblCardInfo"), "Log Data Card found. Card contains 10 records");
+    auto* upload = window->findChild<QAbstractButton*>(QStringLiteral("bttnUpload"));
+    ASSERT_TRUE(upload->isEnabled());
+    Click("bttnNav0");
+    Click("optionSelect1"); // Upload Log Data
+    Click("bttnNav0");
+    ASSERT_EQ(CurrentPage(), 3);
+    RunAction("bttnUpload");
+    EXPECT_EQ(Text("lblupload"), "Records uploaded");
+    ASSERT_EQ(station.logRawRecords.fill, 10u * 1024u);
+    const std::vector<uint32_t> order = {8, 9, 10, 1, 2, 3, 4, 5, 6, 7};
+    for (std::size_t i = 0; i < order.size(); ++i)
+        EXPECT_TRUE(std::equal(ring.begin() + order[i] * 1024, ring.begin() + (order[i] + 1) * 1024,
+                               station.logRawRecords.bytes.begin() + i * 1024))
+            << "place " << i << " should hold record " << order[i];
+}
+
 TEST_F(UploadWindow, ImportShowsTheSavedLogWithoutACard)
 {
     Bytes saved = cardmaker::MakeLogCard({4});
