@@ -117,7 +117,8 @@ public:
         const Bytes card = SomeCard(random, stats_);
         world.InsertCard(card, present_);
         header_ = world.CardMemory(kBlock);
-        area_ = Slice(world.sim.ReadMemory(kp7sim::kSlotABase + cw::statsAreaOffset, kBlock), 0, kBlock);
+        area_ = world.CardMemory(kBlock, cw::statsAreaOffset);
+        other_ = world.OtherSlot();
         identified_ = tick_ && Between(random, 0, 3) == 0;
         return 3 + 16;
     }
@@ -134,7 +135,8 @@ public:
         Verdict v;
         v.ok = seen_.check.ok && (!seen_.identification || seen_.identification->ok);
         if (seen_.check.ok && !cardMoved &&
-            (seen_.check.cardSlots.slotACard != (present_ ? 1 : 0) || seen_.check.cardSlots.otherSlotCard != 0))
+            (seen_.check.cardSlots.slotACard != (present_ && !other_ ? 1 : 0) ||
+             seen_.check.cardSlots.otherSlotCard != (present_ && other_ ? 1 : 0)))
             v.wrong.push_back("slot flags do not match the slots");
         if (seen_.identification && seen_.identification->ok) {
             if (!present_)
@@ -149,7 +151,7 @@ public:
 
 private:
     bool tick_;
-    bool present_ = true, stats_ = false, identified_ = false;
+    bool present_ = true, stats_ = false, identified_ = false, other_ = false;
     Bytes header_, area_;
     cw::PollObservation seen_;
 };
@@ -209,7 +211,7 @@ protected:
     virtual void choose(std::mt19937_64& random) = 0;
     virtual std::optional<std::filesystem::path> build(World& world) = 0;
 
-    cw::ImageTarget target(World& world) const { return {world.data, false, cw::TodayCreationTime()}; }
+    cw::ImageTarget target(World& world) const { return {world.data, world.OtherSlot(), cw::TodayCreationTime()}; }
     cw::CardNumberFn cardNumber(World& world) const
     {
         return [&world](uint8_t* block) { return world.seal.CreateCardNumber(block); };
@@ -273,6 +275,7 @@ private:
                                        .dataFolder = world.data,
                                        .imageFile = world.data / cw::kCardFileName,
                                        .codeFolders = {world.codes},
+                                       .otherSlotCard = world.OtherSlot(),
                                        .pin = {true, pin_},
                                        .createCardNumber = cardNumber(world),
                                        .sdFolder = {}};
@@ -430,6 +433,36 @@ private:
 
 };
 
+// A packet-log card (the KP7 logger's traffic, records 1 to n, not wrapped): uploaded raw through the
+// same path as the log card, with nothing decoded.
+class PacketLogUpload : public LogUpload {
+public:
+    const char* Name() const override { return "packet-upload"; }
+
+    int Prepare(World& world, std::mt19937_64& random) override
+    {
+        cardmaker::PacketCardOptions options;
+        options.protocol = static_cast<cardmaker::Protocol>(Between(random, 0, 2));
+        options.records = Between(random, 1, 12);
+        options.seed = static_cast<uint32_t>(random());
+        card_ = cardmaker::MakePacketLogCard(options);
+        recordOffsets_.clear();
+        for (int k = 1; k <= options.records; ++k)
+            recordOffsets_.push_back(static_cast<size_t>(k) * kBlock);
+        layout_ = "; packet-log card with " + std::to_string(options.records) + " records";
+        load(world, cw::kRecordFileName);
+        return 24 + 9 * options.records;
+    }
+
+    Verdict Check(World& world, bool cardMoved) override
+    {
+        Verdict v = LogUpload::Check(world, cardMoved);
+        if (v.ok && !result_.card.header.isPacketLog)
+            v.wrong.push_back("the packet-log card was not uploaded as one");
+        return v;
+    }
+};
+
 class StatsUpload : public UploadOf<cw::StatsUpload> {
 public:
     StatsUpload() : UploadOf(cw::UploadStatsRecords) {}
@@ -559,15 +592,17 @@ bool World::Start(std::string& why)
 void World::InsertCard(const std::vector<uint8_t>& bytes, bool present)
 {
     sim.RemoveCard(kp7sim::Slot::A);
+    sim.RemoveCard(kp7sim::Slot::Other);
     std::string error;
     cardmaker::WriteCardFile(cardFile, bytes, error);
     if (present)
-        sim.InsertCard(kp7sim::Slot::A, cardFile.string());
+        sim.InsertCard(slot, cardFile.string());
 }
 
-std::vector<uint8_t> World::CardMemory(size_t count) const
+std::vector<uint8_t> World::CardMemory(size_t count, size_t at) const
 {
-    std::vector<uint8_t> bytes = sim.ReadMemory(kp7sim::kSlotABase, count);
+    const uint32_t base = OtherSlot() ? kp7sim::kOtherSlotBase : kp7sim::kSlotABase;
+    std::vector<uint8_t> bytes = sim.ReadMemory(base + static_cast<uint32_t>(at), count);
     bytes.resize(count, 0xFF);
     return bytes;
 }
@@ -586,6 +621,7 @@ const std::vector<ActionKind>& ActionKinds()
         {"format", 3, Make<Format>},
         {"update-card", 2, Make<OptionCard>},
         {"log-upload", 3, Make<LogUpload>},
+        {"packet-upload", 1, Make<PacketLogUpload>},
         {"stats-upload", 2, Make<StatsUpload>},
         {"download", 2, Make<Download>},
     };

@@ -1,6 +1,6 @@
 // The work a soak runs through the station objects against the simulated KP7: polling ticks,
-// identification, each card format, an option update card, log and statistics uploads and a firmware
-// download. Each action prepares its card without faults, runs, and then checks what it claimed: a
+// identification, each card format, an option update card, log, packet-log and statistics uploads and
+// a firmware download, each on a card in slot A or in the other slot. Each action prepares its card without faults, runs, and then checks what it claimed: a
 // success must have the exact bytes (the card memory against the image written, the uploaded records
 // against the card file, the downloaded blocks against the image) and a failure must leave no file.
 #pragma once
@@ -40,12 +40,16 @@ struct World {
     explicit World(const std::filesystem::path& binDir);
     bool Start(std::string& why);
 
-    // Puts bytes in the card file of slot A and inserts it; empty bytes: no card at all.
+    // Puts bytes in the card file and inserts it in `slot` (the other slot stays empty); empty bytes:
+    // no card at all.
     void InsertCard(const std::vector<uint8_t>& bytes, bool present = true);
-    std::vector<uint8_t> CardMemory(size_t count) const;
+    // The card's memory from card offset `at`, as the programmer's window for `slot` shows it.
+    std::vector<uint8_t> CardMemory(size_t count, size_t at = 0) const;
+    bool OtherSlot() const { return slot == kp7sim::Slot::Other; }
     // True while the link still holds a port.
     bool PortHeld();
 
+    kp7sim::Slot slot = kp7sim::Slot::A; // where the current action's card goes
     cw::test::Kp7Sim kp7; // the simulator and the temporary folder everything lives in
     kp7sim::Simulator& sim = kp7.sim;
     std::filesystem::path root, data, codes, cardFile;

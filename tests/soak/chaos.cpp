@@ -97,8 +97,9 @@ std::vector<ChaosEvent> DrawChaos(std::mt19937_64& random, int commands, int mos
     return plan;
 }
 
-ChaosRunner::ChaosRunner(kp7sim::Simulator& sim, std::vector<ChaosEvent> plan, std::string cardFile)
-    : sim_(sim), plan_(std::move(plan)), cardFile_(std::move(cardFile))
+ChaosRunner::ChaosRunner(kp7sim::Simulator& sim, std::vector<ChaosEvent> plan, std::string cardFile,
+                         kp7sim::Slot slot)
+    : sim_(sim), plan_(std::move(plan)), cardFile_(std::move(cardFile)), slot_(slot)
 {
 }
 
@@ -144,7 +145,7 @@ void ChaosRunner::Run()
                     hungUp_ = false;
                 break;
             case ChaosKind::CardOut:
-                if (sim_.InsertCard(kp7sim::Slot::A, cardFile_))
+                if (sim_.InsertCard(slot_, cardFile_))
                     cardOut_ = false;
                 break;
             default: break;
@@ -177,7 +178,7 @@ void ChaosRunner::SwitchOn(const ChaosEvent& e)
         hungUp_ = true;
         break;
     case ChaosKind::CardOut:
-        sim_.RemoveCard(kp7sim::Slot::A);
+        sim_.RemoveCard(slot_);
         cardOut_ = true;
         break;
     }
@@ -191,7 +192,7 @@ void ChaosRunner::Restore()
     sim_.SetReplyDelay(0);
     if (hungUp_ && sim_.Replug())
         hungUp_ = false;
-    if (cardOut_ && sim_.InsertCard(kp7sim::Slot::A, cardFile_))
+    if (cardOut_ && sim_.InsertCard(slot_, cardFile_))
         cardOut_ = false;
 }
 

@@ -40,7 +40,7 @@ std::vector<ChaosEvent> DrawChaos(std::mt19937_64& random, int commands, int mos
 // were switched on.
 class ChaosRunner {
 public:
-    ChaosRunner(kp7sim::Simulator& sim, std::vector<ChaosEvent> plan, std::string cardFile);
+    ChaosRunner(kp7sim::Simulator& sim, std::vector<ChaosEvent> plan, std::string cardFile, kp7sim::Slot slot);
     ~ChaosRunner();
     ChaosRunner(const ChaosRunner&) = delete;
     ChaosRunner& operator=(const ChaosRunner&) = delete;
@@ -58,6 +58,7 @@ private:
     kp7sim::Simulator& sim_;
     std::vector<ChaosEvent> plan_;
     std::string cardFile_;
+    kp7sim::Slot slot_;
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -157,6 +157,7 @@ struct Tally {
     long actions = 0, successes = 0, failures = 0, violations = 0;
     std::array<long, soak::kChaosKinds> faults{};
     std::vector<std::array<long, 2>> perKind; // successes, failures
+    std::array<long, 2> otherSlot{};          // the same for actions on a card in the other slot
     double slowest = 0;                       // the largest share of its time budget an action used
     std::string slowestText;
 };
@@ -212,9 +213,11 @@ int main(int argc, char** argv)
             while (pick >= kinds[kindIndex].weight)
                 pick -= kinds[kindIndex++].weight;
             std::unique_ptr<Action> action = kinds[kindIndex].make();
+            // One action in four works on a card in the other slot.
+            world.slot = random() % 4 == 0 ? kp7sim::Slot::Other : kp7sim::Slot::A;
             const int commands = action->Prepare(world, random);
             const std::vector<ChaosEvent> plan =
-                soak::DrawChaos(random, commands, 2, world.sim.HasCard(kp7sim::Slot::A));
+                soak::DrawChaos(random, commands, 2, world.sim.HasCard(world.slot));
             const Census quiet = Take();
             // A command that is never answered costs its time-out for every send: 5 s twice while a card is
             // written, 1 s four times otherwise. So each fault may cost up to 12 s (30 s for the download
@@ -223,7 +226,7 @@ int main(int argc, char** argv)
             for (const ChaosEvent& e : plan)
                 budgetSeconds += action->SecondsPerFault() + (e.lastsMs + 999) / 1000;
 
-            soak::ChaosRunner chaos(world.sim, plan, world.cardFile.string());
+            soak::ChaosRunner chaos(world.sim, plan, world.cardFile.string(), world.slot);
             chaos.Start();
             const Clock::time_point began = Clock::now();
             bool stuck = false;
@@ -262,10 +265,13 @@ int main(int argc, char** argv)
             ++tally.actions;
             ++(verdict.ok ? tally.successes : tally.failures);
             ++tally.perKind[kindIndex][verdict.ok ? 0 : 1];
+            if (world.OtherSlot())
+                ++tally.otherSlot[verdict.ok ? 0 : 1];
             tally.violations += static_cast<long>(wrong.size());
             if (!wrong.empty() || options.verbose) {
-                std::printf("%s action %ld %s: %s in %.2f s; faults:", wrong.empty() ? "ok" : "VIOLATION", index,
-                            action->Name(), verdict.ok ? "succeeded" : "failed", took);
+                std::printf("%s action %ld %s%s: %s in %.2f s; faults:", wrong.empty() ? "ok" : "VIOLATION", index,
+                            action->Name(), world.OtherSlot() ? " (other slot)" : "",
+                            verdict.ok ? "succeeded" : "failed", took);
                 for (const ChaosEvent& e : applied)
                     std::printf(" [%s]", soak::Describe(e).c_str());
                 if (applied.empty())
@@ -291,6 +297,8 @@ int main(int argc, char** argv)
                     tally.failures);
         for (size_t k = 0; k < kinds.size(); ++k)
             std::printf("  %-13s %5ld ok %5ld failed\n", kinds[k].name, tally.perKind[k][0], tally.perKind[k][1]);
+        std::printf("  of these, on a card in the other slot: %ld ok %ld failed\n", tally.otherSlot[0],
+                    tally.otherSlot[1]);
         long injected = 0;
         for (long n : tally.faults)
             injected += n;
