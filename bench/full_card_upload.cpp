@@ -63,11 +63,10 @@ double PlainPtySeconds()
     const uint8_t sync[1] = {0x11};
     const uint8_t read[8] = {0x30, 0x05, 0x15, 0x01, 0x00, 0x10, 0x04, 0x00};
     const uint8_t block[128] = {};
-    const size_t syncOut = vlp::BuildFrame(0x80, sync, 1).size();
+    const size_t oneByte = vlp::BuildFrame(0x80, sync, 1).size();  // the SYNC and its one-byte reply
     const size_t readOut = vlp::BuildFrame(0x80, read, 8).size();
-    const size_t replyOne = vlp::BuildFrame(0x80, sync, 1).size();
     const size_t replyBlock = vlp::BuildFrame(0x80, block, 128).size();
-    std::vector<std::pair<size_t, size_t>> record{{syncOut, replyOne}};
+    std::vector<std::pair<size_t, size_t>> record{{oneByte, oneByte}};
     record.insert(record.end(), 8, {readOut, replyBlock});
     return bench::PlainExchanges(record, static_cast<long>(kRecords) * 9, 1e9).seconds;
 }

@@ -118,7 +118,6 @@ public:
         world.InsertCard(card, present_);
         header_ = world.CardMemory(kBlock);
         area_ = world.CardMemory(kBlock, cw::statsAreaOffset);
-        other_ = world.OtherSlot();
         identified_ = tick_ && Between(random, 0, 3) == 0;
         return 3 + 16;
     }
@@ -130,13 +129,14 @@ public:
             seen_.identification = cw::Programmer(world.vlp, world.prompts, World::kPort).IdentifyCard(seen_.check.cardSlots);
     }
 
-    Verdict Check(World&, bool cardMoved) override
+    Verdict Check(World& world, bool cardMoved) override
     {
         Verdict v;
         v.ok = seen_.check.ok && (!seen_.identification || seen_.identification->ok);
+        const bool other = world.OtherSlot();
         if (seen_.check.ok && !cardMoved &&
-            (seen_.check.cardSlots.slotACard != (present_ && !other_ ? 1 : 0) ||
-             seen_.check.cardSlots.otherSlotCard != (present_ && other_ ? 1 : 0)))
+            (seen_.check.cardSlots.slotACard != (present_ && !other ? 1 : 0) ||
+             seen_.check.cardSlots.otherSlotCard != (present_ && other ? 1 : 0)))
             v.wrong.push_back("slot flags do not match the slots");
         if (seen_.identification && seen_.identification->ok) {
             if (!present_)
@@ -151,7 +151,7 @@ public:
 
 private:
     bool tick_;
-    bool present_ = true, stats_ = false, identified_ = false, other_ = false;
+    bool present_ = true, stats_ = false, identified_ = false;
     Bytes header_, area_;
     cw::PollObservation seen_;
 };
@@ -344,6 +344,14 @@ protected:
         PlantSentinel(file_);
     }
 
+    // count records one after the other from card offset first, oldest first.
+    void recordsInOrder(size_t first, int count)
+    {
+        recordOffsets_.clear();
+        for (int i = 0; i < count; ++i)
+            recordOffsets_.push_back(first + static_cast<size_t>(i) * kBlock);
+    }
+
     // The records as the card file holds them, oldest first, then the zero block the upload ends with.
     void checkRecords(const Bytes& got, Verdict& v) const
     {
@@ -446,9 +454,7 @@ public:
         options.records = Between(random, 1, 12);
         options.seed = static_cast<uint32_t>(random());
         card_ = cardmaker::MakePacketLogCard(options);
-        recordOffsets_.clear();
-        for (int k = 1; k <= options.records; ++k)
-            recordOffsets_.push_back(static_cast<size_t>(k) * kBlock);
+        recordsInOrder(kBlock, options.records);
         layout_ = "; packet-log card with " + std::to_string(options.records) + " records";
         load(world, cw::kRecordFileName);
         return 24 + 9 * options.records;
@@ -474,9 +480,7 @@ public:
         options.records = Between(random, 1, 10);
         options.seed = static_cast<uint32_t>(random());
         card_ = cardmaker::MakeStatsCard(options);
-        recordOffsets_.clear();
-        for (int i = 1; i <= options.records; ++i)
-            recordOffsets_.push_back(cw::statsAreaOffset + static_cast<size_t>(i) * kBlock);
+        recordsInOrder(cw::statsAreaOffset + kBlock, options.records);
         load(world, cw::kStatsRecordFileName);
         return 32 + 10 * options.records;
     }

@@ -1,8 +1,9 @@
 // The work a soak runs through the station objects against the simulated KP7: polling ticks,
 // identification, each card format, an option update card, log, packet-log and statistics uploads and
-// a firmware download, each on a card in slot A or in the other slot. Each action prepares its card without faults, runs, and then checks what it claimed: a
-// success must have the exact bytes (the card memory against the image written, the uploaded records
-// against the card file, the downloaded blocks against the image) and a failure must leave no file.
+// a firmware download, each on a card in slot A or in the other slot. Each action prepares its card
+// without faults, runs, and then checks what it claimed: a success must have the exact bytes (the card
+// memory against the image written, the uploaded records against the card file, the downloaded blocks
+// against the image) and a failure must leave no file.
 #pragma once
 
 #include "kp7sim.h"
