@@ -40,12 +40,16 @@ ImageTarget imageTarget(const ProgrammerSession& session)
 
 int formatPlain(ProgrammerSession& session, const Flags& flags, Prompts& prompts)
 {
-    const FormatRequest request{flags.formatLogData, flags.formatInitialisation, flags.formatPacketLog,
-                                imageTarget(session), payloadPaths(UpdateCodeFolders()).ucd_1298_init_only};
+    const FormatRequest request{flags.formatLogData,
+                                flags.formatInitialisation,
+                                flags.formatPacketLog,
+                                imageTarget(session),
+                                payloadPaths(UpdateCodeFolders()).ucd_1298_init_only,
+                                RecordsOnCard(session, prompts)};
     const std::optional<std::filesystem::path> image = PrepareFormatCard(request, prompts);
     if (!image)
         return kExitFailed;
-    const FormatChoice& choice = ChooseFormat(flags.formatLogData, flags.formatInitialisation);
+    const FormatChoice& choice = ChooseFormat(flags.formatLogData, flags.formatInitialisation, flags.formatPacketLog);
     TerminalProgress progress;
     return WriteFormattedCard(*image, choice.successText, session.vlp, session.port, prompts, progress) ? kExitOk
                                                                                                         : kExitFailed;
@@ -53,7 +57,7 @@ int formatPlain(ProgrammerSession& session, const Flags& flags, Prompts& prompts
 
 int formatStats(ProgrammerSession& session, const OptionArgs& args, Prompts& prompts)
 {
-    if (!ConfirmFormatStatsCard(prompts))
+    if (!ConfirmFormatStatsCard(prompts, RecordsOnCard(session, prompts), session.cardSlots.otherSlotCard != 0))
         return kExitFailed;
     const PinCheck pin{args.values.count("--pin") != 0, args.value("--pin")};
     const StatsFormatRequest request{imageTarget(session), payloadPaths(UpdateCodeFolders()).ucd_1298, pin};

@@ -55,4 +55,10 @@ bool IdentifyCard(ProgrammerSession& session, Prompts& prompts, IdentifiedCard& 
     return true;
 }
 
+CardRecords RecordsOnCard(ProgrammerSession& session, Prompts& prompts)
+{
+    const Identification id = Programmer(session.vlp, prompts, session.port).IdentifyCard(session.cardSlots);
+    return id.ok ? id.records : CardRecords{};
+}
+
 } // namespace cw::cli

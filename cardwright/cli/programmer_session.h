@@ -41,4 +41,7 @@ struct IdentifiedCard {
 
 bool IdentifyCard(ProgrammerSession& session, Prompts& prompts, IdentifiedCard& card, std::string& error);
 
+// The records on the card in the programmer that a write would erase; none when the card cannot be read.
+CardRecords RecordsOnCard(ProgrammerSession& session, Prompts& prompts);
+
 } // namespace cw::cli

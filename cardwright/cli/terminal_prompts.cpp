@@ -11,18 +11,20 @@ namespace {
 
 bool isQuestion(Buttons buttons)
 {
-    return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel;
+    return asksYesNo(buttons);
 }
 
+// An empty answer is No, whichever buttons the question has.
 Answer readAnswer(Buttons buttons)
 {
-    std::fprintf(stderr, buttons == Buttons::YesNoCancel ? " [y/N/c] " : " [y/N] ");
+    const bool cancel = buttons != Buttons::YesNo;
+    std::fprintf(stderr, cancel ? " [y/N/c] " : " [y/N] ");
     std::string line;
     if (!std::getline(std::cin, line) || line.empty())
         return Answer::No;
     if (line[0] == 'y' || line[0] == 'Y')
         return Answer::Yes;
-    if (buttons == Buttons::YesNoCancel && (line[0] == 'c' || line[0] == 'C'))
+    if (cancel && (line[0] == 'c' || line[0] == 'C'))
         return Answer::Cancel;
     return Answer::No;
 }

@@ -353,7 +353,13 @@ int runCardUpdate(const Usage& usage, const OptionArgs& args, Prompts& prompts, 
         build(session->dataFolder / kCardFileName, session->cardSlots.otherSlotCard != 0);
     if (!image)
         return kExitFailed;
-    if (prompts.message("The card in the KP7 will be overwritten with this update. Are you sure you want to continue",
+    // A card with records is asked about once, by the question that names them.
+    bool asked = false;
+    if (!ConfirmEraseRecords(RecordsOnCard(*session, prompts), session->cardSlots.otherSlotCard != 0,
+                             "write the update card", prompts, &asked))
+        return kExitFailed;
+    if (!asked &&
+        prompts.message("The card in the KP7 will be overwritten with this update. Are you sure you want to continue",
                         productTitle, Icon::Question, Buttons::YesNo) != Answer::Yes)
         return kExitFailed;
     TerminalProgress progress;

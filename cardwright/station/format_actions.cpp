@@ -18,6 +18,12 @@ const FormatChoice kHostlessFormat{
     "This function will erase any data on this card and format for hostless refill mode. Are you sure you want "
     "to continue",
     "Inserted card now formatted for hostless refill mode.", true};
+const FormatChoice kPacketLogFormat{
+    "This function will erase any data on this card and format for VLP packet logging (KP7 logger). Are you sure "
+    "you want to continue",
+    "Inserted card now formatted for packet logging", true};
+
+const std::string kFormatAction = "format the card";
 
 bool AskYes(Prompts& prompts, const char* question)
 {
@@ -37,17 +43,42 @@ std::optional<std::filesystem::path> Built(const BuildResult& result, std::files
 
 } // namespace
 
-const FormatChoice& ChooseFormat(bool formatLogData, bool formatInitialisation)
+const FormatChoice& ChooseFormat(bool formatLogData, bool formatInitialisation, bool formatPacketLog)
 {
     if (formatLogData)
-        return kLogFormat;
+        return formatPacketLog ? kPacketLogFormat : kLogFormat;
     return formatInitialisation ? kInitialisationFormat : kHostlessFormat;
+}
+
+std::optional<std::string> EraseRecordsQuestion(const CardRecords& records, bool otherSlotCard,
+                                                const std::string& action)
+{
+    if (!records.any())
+        return std::nullopt;
+    return std::string("The card in ") + (otherSlotCard ? "the other slot" : "slot A") + " holds " +
+           std::to_string(records.count) + " " + records.kind + (records.count == 1 ? " record" : " records") +
+           " that " + (records.count == 1 ? "has" : "have") + " not been uploaded. Erase " +
+           (records.count == 1 ? "it" : "them") + " and " + action + "?";
+}
+
+bool ConfirmEraseRecords(const CardRecords& records, bool otherSlotCard, const std::string& action,
+                         Prompts& prompts, bool* asked)
+{
+    const std::optional<std::string> question = EraseRecordsQuestion(records, otherSlotCard, action);
+    if (asked)
+        *asked = question.has_value();
+    return !question ||
+           prompts.message(*question, productTitle, Icon::Warning, Buttons::YesNoCancelDefaultNo) == Answer::Yes;
 }
 
 std::optional<std::filesystem::path> PrepareFormatCard(const FormatRequest& request, Prompts& prompts)
 {
-    const FormatChoice& choice = ChooseFormat(request.formatLogData, request.formatInitialisation);
-    if (!AskYes(prompts, choice.question))
+    const FormatChoice& choice =
+        ChooseFormat(request.formatLogData, request.formatInitialisation, request.formatPacketLog);
+    bool asked = false;
+    if (!ConfirmEraseRecords(request.records, request.target.otherSlotCard, kFormatAction, prompts, &asked))
+        return std::nullopt;
+    if (!asked && !AskYes(prompts, choice.question))
         return std::nullopt;
     if (choice.logImage)
         return Built(BuildLogImage(request.target, request.formatLogData, request.formatPacketLog),
@@ -56,9 +87,12 @@ std::optional<std::filesystem::path> PrepareFormatCard(const FormatRequest& requ
                  request.target.dataFolder / kCardFileName, prompts);
 }
 
-bool ConfirmFormatStatsCard(Prompts& prompts)
+bool ConfirmFormatStatsCard(Prompts& prompts, const CardRecords& records, bool otherSlotCard)
 {
-    return AskYes(prompts, "This will erase all data on this card and format for stats collection. Are you sure you "
+    bool asked = false;
+    if (!ConfirmEraseRecords(records, otherSlotCard, kFormatAction, prompts, &asked))
+        return false;
+    return asked || AskYes(prompts, "This will erase all data on this card and format for stats collection. Are you sure you "
                            "want to proceed?");
 }
 

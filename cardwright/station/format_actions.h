@@ -8,6 +8,7 @@
 #include "station/link_binding.h"
 #include "station/progress_sink.h"
 #include "station/prompts.h"
+#include "station/wizard_state.h"
 
 #include <filesystem>
 #include <optional>
@@ -20,8 +21,20 @@ struct FormatChoice {
     bool logImage;           // BuildLogImage, else BuildInitialisationImage
 };
 
-// By the wizard's flags: formatLogData, else formatInitialisation, else hostless refill.
-const FormatChoice& ChooseFormat(bool formatLogData, bool formatInitialisation);
+// By the wizard's flags: a packet log, else formatLogData (audit log), else formatInitialisation, else
+// hostless refill.
+const FormatChoice& ChooseFormat(bool formatLogData, bool formatInitialisation, bool formatPacketLog);
+
+// The question asked before a write onto a card that holds records nobody has uploaded, naming what is
+// lost ("... Erase them and <action>?"); nothing when the card holds none. action: "format the card",
+// "write the update card".
+std::optional<std::string> EraseRecordsQuestion(const CardRecords& records, bool otherSlotCard,
+                                                const std::string& action);
+
+// Asks EraseRecordsQuestion with No as the default; true when there is nothing to ask or the user
+// answered Yes. asked tells whether the question was put.
+bool ConfirmEraseRecords(const CardRecords& records, bool otherSlotCard, const std::string& action,
+                         Prompts& prompts, bool* asked = nullptr);
 
 struct FormatRequest {
     bool formatLogData = false;
@@ -29,10 +42,12 @@ struct FormatRequest {
     bool formatPacketLog = false;
     ImageTarget target;
     std::filesystem::path initialisationPayload; // "ucd_1298_init_only.e23"
+    CardRecords records; // what the card in the KP7 holds
 };
 
 // Asks and builds. The image file to transfer, or nothing when the user did not answer Yes or the
-// image could not be built; then the card is left alone and the user is told why.
+// image could not be built; then the card is left alone and the user is told why. A card that holds
+// records is asked about once, by the records question instead of the format's own.
 std::optional<std::filesystem::path> PrepareFormatCard(const FormatRequest& request, Prompts& prompts);
 
 struct StatsFormatRequest {
@@ -41,8 +56,8 @@ struct StatsFormatRequest {
     PinCheck pin;
 };
 
-// The question of the statistics page; Yes formats.
-bool ConfirmFormatStatsCard(Prompts& prompts);
+// The question of the statistics page (the records question for a card that holds records); Yes formats.
+bool ConfirmFormatStatsCard(Prompts& prompts, const CardRecords& records = {}, bool otherSlotCard = false);
 
 // Builds the statistics card image (validatorType becomes "TK480"); nothing when the build failed,
 // after telling the user why.

@@ -126,6 +126,7 @@ void applyIdentification(Station& station, const Identification& id)
     if (!id.ok)
         return;
     w.state.cardHeader = id.cardHeader;
+    w.state.cardRecords = id.records;
     if (id.packetLogCard)
         w.state.VlpCct_log_card = *id.packetLogCard;
     if (id.counters != CounterSource::None) {

@@ -144,16 +144,21 @@ Identification describeCard(CardKind kind, const CardBlock& block)
         id.label = countLabel(std::string(kind == CardKind::PacketLog ? "VLP/CCT packet " : "") +
                                   "Log Data Card found. ",
                               counters);
-        if (counters.recordCount > 0 && !headerIsDamaged(counters))
+        if (counters.recordCount > 0 && !headerIsDamaged(counters)) {
             list = FunctionList::Log;
+            id.records = {kind == CardKind::PacketLog ? "packet-log" : "audit-log", counters.recordCount};
+        }
         break;
     }
     case CardKind::Statistics: {
         const CardLogHeader counters = parseCardLogHeader(block);
         id.counters = CounterSource::Statistics;
         id.label = countLabel("Statistics collection card found. ", counters);
-        if (!headerIsDamaged(counters))
+        if (!headerIsDamaged(counters)) {
             list = FunctionList::Statistics;
+            if (counters.recordCount > 0)
+                id.records = {"statistics", counters.recordCount};
+        }
         break;
     }
     case CardKind::Initialisation: id.label = "Initialisation Card found"; break;

@@ -8,6 +8,7 @@
 #include "station/link_binding.h"
 #include "station/port_session.h"
 #include "station/prompts.h"
+#include "station/wizard_state.h"
 
 #include <optional>
 #include <span>
@@ -41,6 +42,7 @@ struct Identification {
     CardBlock cardHeader{};                 // for a statistics card, the header of its record area
     std::optional<bool> packetLogCard;      // VlpCct_log_card, set for log cards only
     CounterSource counters = CounterSource::None;
+    CardRecords records; // what the card holds that a write would erase
 };
 
 constexpr int minimumFirmware = 103;

@@ -10,8 +10,15 @@
 namespace cw {
 
 enum class Icon { None, Information, Warning, Error, Question };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+// YesNoCancelDefaultNo: Yes, No and Cancel with No as the default button, for questions whose Yes loses data.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesNoCancelDefaultNo };
 enum class Answer { Ok, Cancel, Yes, No };
+
+// Whether the buttons ask a question (Yes and No) rather than tell something.
+inline bool asksYesNo(Buttons buttons)
+{
+    return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel || buttons == Buttons::YesNoCancelDefaultNo;
+}
 
 class Prompts {
 public:

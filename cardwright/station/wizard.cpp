@@ -4,6 +4,16 @@ namespace cw {
 
 namespace {
 
+bool isUpload(const std::string& caption)
+{
+    return caption == fn::uploadLog || caption == fn::uploadStats;
+}
+
+bool isUpdate(const std::string& caption)
+{
+    return caption == fn::datasetUpdate || caption == fn::bezelUpdate || caption == fn::optionUpdate;
+}
+
 } // namespace
 
 Wizard::Wizard()
@@ -56,7 +66,31 @@ void Wizard::SelectFunction(int index)
     controls[ctl::MachineFrame].visible = false;
     controls[ctl::cmbValType1].visible = false;
     controls[ctl::lblValType].visible = false; // the chooser's caption goes with it
-    applyFunction(controls[indexed(ctl::optionSelect, index)].text());
+    chosen_ = controls[indexed(ctl::optionSelect, index)].text();
+    applyFunction(chosen_);
+}
+
+// The first choice of page 1: the upload of a card that holds records, else the first function.
+void Wizard::selectFirstFunction()
+{
+    if (state.cardRecords.any()) {
+        for (int i = 0; i < functionButtonCount; ++i) {
+            if (isUpload(controls[indexed(ctl::optionSelect, i)].text())) {
+                SelectFunction(i);
+                return;
+            }
+        }
+    }
+    if (!controls[indexed(ctl::optionSelect, 0)].checked.value_or(false))
+        SelectFunction(0);
+    setNext(true);
+    state.lastPage = page::Format;
+}
+
+bool Wizard::onUpdatePath() const
+{
+    return current_ >= page::Dataset && current_ <= page::Write && state.updateMode != SdUpdateFile &&
+           !state.workingWithoutCard && isUpdate(chosen_);
 }
 
 void Wizard::applyFunction(const std::string& caption)
@@ -182,12 +216,8 @@ void Wizard::NextPage()
     setPrev(true);
     if (current_ == state.lastPage)
         setNext(false);
-    if (state.lastPage == page::Function && current_ == page::Function) {
-        if (!controls[indexed(ctl::optionSelect, 0)].checked.value_or(false))
-            SelectFunction(0);
-        setNext(true);
-        state.lastPage = page::Format;
-    }
+    if (state.lastPage == page::Function && current_ == page::Function)
+        selectFirstFunction();
     if (current_ == page::Dataset && !state.updateSetLoaded)
         setNext(false);
     if (current_ == page::Bezel)
@@ -277,13 +307,32 @@ void Wizard::BeginSdUpdate()
 
 void Wizard::OfferFunctions(const std::vector<std::string>& captions)
 {
+    int chosenIndex = -1;
     for (int i = 0; i < functionButtonCount; ++i) {
         Control& button = controls[indexed(ctl::optionSelect, i)];
         button.caption = i < static_cast<int>(captions.size()) ? captions[i] : std::string();
         button.visible = !button.text().empty();
+        if (!chosen_.empty() && button.text() == chosen_)
+            chosenIndex = i;
+    }
+    const bool onFunctionPages =
+        current_ >= page::Format && current_ <= page::Write && !state.workingWithoutCard;
+    if (onFunctionPages && chosenIndex >= 0) {
+        // The same function goes on with the card now in the slot; its button moves with its caption.
+        selectOption(chosenIndex);
+        return;
+    }
+    // A button checked for the last card would name a function of this one.
+    selectOption(-1);
+    chosen_.clear();
+    if (onFunctionPages) {
+        returnToPageZero();
+        setPrev(false);
     }
     state.lastPage = page::Function;
     setNext(true);
+    if (current_ == page::Function)
+        selectFirstFunction();
 }
 
 void Wizard::CardInserted()
@@ -303,15 +352,27 @@ void Wizard::CardRemoved()
     controls[ctl::lblCardInsert].colour = TextColour::Red;
     controls[ctl::bttnLoadDataset].enabled = false;
     controls[ctl::bttnUpdateCard].enabled = false;
+    state.cardIdentified = false;
+    state.cardRecords = {};
+    if (onUpdatePath())
+        return;
     setPrev(false);
     setNext(false);
     setCurrentPage(page::Status);
-    state.cardIdentified = false;
 }
 
 void Wizard::CardWritten()
 {
     controls[ctl::bttnUpdateCard].enabled = true;
+}
+
+void Wizard::ForgetCard()
+{
+    state.cardIdentified = false;
+    state.cardRecords = {};
+    controls[ctl::lblCardInfo].caption = "";
+    for (int i = 0; i < functionButtonCount; ++i)
+        controls[indexed(ctl::optionSelect, i)].visible = false;
 }
 
 // A page's bar and label stay hidden until an action first uses them.

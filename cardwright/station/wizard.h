@@ -76,7 +76,10 @@ public:
     // current with Next disabled. The caller stops the card polling.
     void BeginSdUpdate();
 
-    // Gives the function buttons the captions of an identified card: hidden when empty, lastPage 1, Next on.
+    // Gives the function buttons the captions of an identified card (hidden when empty). On page 0 or 1:
+    // lastPage 1 and Next on, and page 1 gets its first choice at once. On a function's pages (a card
+    // identified again after a write, or a new card on the update pages) the path stays while the new card
+    // still offers its function; otherwise the wizard returns to page 0.
     void OfferFunctions(const std::vector<std::string>& captions);
     // The caption of the checked function button, empty when none is checked.
     std::string selectedFunction() const;
@@ -84,11 +87,15 @@ public:
     void setNext(bool enabled) { controls[ctl::next].enabled = enabled; }
     void setPrev(bool enabled) { controls[ctl::prev].enabled = enabled; }
 
-    // The polling saw a card in slot A for the first time, or no card at all any more.
+    // The polling saw a card in slot A for the first time, or no card at all any more. A card taken out on
+    // the update pages leaves the pages, the loaded file and its edits as they are; only writing waits.
     void CardInserted();
     void CardRemoved();
     // A card image was written: an update may follow on the same card.
     void CardWritten();
+    // A write onto the card ended, well or not: what the station knew of the card is forgotten until the
+    // polling has identified it again.
+    void ForgetCard();
 
     // The card actions of pages 2 to 4: their buttons and progress while they run, and after.
     void FormatStarted();
@@ -126,7 +133,10 @@ private:
     void enterWritePage();
     void returnToPageZero();
     void selectOption(int index);
+    void selectFirstFunction();
+    bool onUpdatePath() const;
 
+    std::string chosen_; // the caption of the function chosen last
     std::array<bool, pageCount> visible_;
     int current_ = 0;
 };

@@ -3,10 +3,19 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace cw {
 
 enum UpdateMode : int16_t { DatasetUpdateCard = 0, SdUpdateFile = 1, BezelUpdateCard = 2 };
+
+// The records the identified card holds and nobody has uploaded from it yet: what a write would erase.
+struct CardRecords {
+    std::string kind;    // "audit-log", "packet-log" or "statistics"; empty when the card holds none
+    uint32_t count = 0;
+
+    bool any() const { return count > 0 && !kind.empty(); }
+};
 
 struct WizardState {
     int16_t lastPage = 0;
@@ -25,6 +34,7 @@ struct WizardState {
     int16_t DisplayType = 0; // 1 VLP, 2 CCT, 3 MDB, 4 raw
     bool VlpCct_log_card = false;
     std::array<uint8_t, 1024> cardHeader{};
+    CardRecords cardRecords; // of the identified card; cleared when it leaves or is written
 };
 
 } // namespace cw

@@ -29,7 +29,8 @@ QMessageBox::StandardButtons boxButtons(Buttons buttons)
     switch (buttons) {
     case Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
     case Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-    case Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case Buttons::YesNoCancel:
+    case Buttons::YesNoCancelDefaultNo: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     case Buttons::Ok: break;
     }
     return QMessageBox::Ok;
@@ -76,6 +77,8 @@ Answer QtPrompts::message(const std::string& text, const std::string& title, Ico
     return onUiThread([&] {
         QMessageBox box(boxIcon(icon), QString::fromStdString(title), QString::fromStdString(text),
                         boxButtons(buttons), parent_);
+        if (buttons == Buttons::YesNoCancelDefaultNo)
+            box.setDefaultButton(QMessageBox::No);
         return answerOf(box.exec());
     });
 }

@@ -346,18 +346,93 @@ TEST(Wizard, ImportOpensTheUploadPageWithoutItsButton)
     }
 }
 
+// A card that holds records gets its upload as the first choice of page 1; any other card the first
+// function.
+TEST(Wizard, FirstChoiceIsTheUploadOfACardWithRecords)
+{
+    struct Case {
+        FunctionList list;
+        CardRecords records;
+        std::string first;
+        int lastPage;
+    };
+    const Case cases[] = {
+        {FunctionList::Log, {"audit-log", 200}, fn::uploadLog, page::Upload},
+        {FunctionList::Log, {"packet-log", 3}, fn::uploadLog, page::Upload},
+        {FunctionList::Statistics, {"statistics", 4}, fn::uploadStats, page::Stats},
+        {FunctionList::Statistics, {}, fn::formatLog, page::Format},
+        {FunctionList::Standard, {}, fn::formatLog, page::Format},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first + " " + c.records.kind);
+        Wizard w;
+        w.state.cardRecords = c.records;
+        w.OfferFunctions(functionCaptions(c.list));
+        w.NextPage();
+        ASSERT_EQ(w.currentPage(), page::Function);
+        EXPECT_EQ(w.selectedFunction(), c.first);
+        EXPECT_EQ(w.state.lastPage, c.lastPage);
+        EXPECT_TRUE(nextEnabled(w));
+        w.NextPage();
+        EXPECT_EQ(w.currentPage(), c.lastPage);
+    }
+}
+
+// A card identified again while a function's pages are open (after a write, or a new card) keeps the
+// path when it offers the same function, and sends the wizard back to page 0 when it does not.
+TEST(Wizard, AFreshIdentificationKeepsThePathOfAFunctionItStillOffers)
+{
+    Wizard w = chooseFunction(FunctionList::Standard, fn::formatLog);
+    w.NextPage();
+    ASSERT_EQ(w.currentPage(), page::Format);
+    w.ForgetCard();
+    EXPECT_FALSE(w.state.cardIdentified);
+    EXPECT_FALSE(w.controls.at(indexed(ctl::optionSelect, 0)).visible) << "nothing offered for an unread card";
+    w.state.cardRecords = {};
+    w.OfferFunctions(functionCaptions(FunctionList::Log)); // the format buttons move one place down
+    EXPECT_EQ(w.currentPage(), page::Format);
+    EXPECT_EQ(w.selectedFunction(), fn::formatLog);
+    EXPECT_EQ(w.state.lastPage, page::Format);
+
+    Wizard bezel = chooseFunction(FunctionList::Standard, fn::bezelUpdate);
+    bezel.NextPage();
+    ASSERT_EQ(bezel.currentPage(), page::Dataset);
+    bezel.OfferFunctions(functionCaptions(FunctionList::Log)); // a log card offers no bezel update
+    EXPECT_EQ(bezel.currentPage(), page::Status);
+    EXPECT_EQ(bezel.state.lastPage, page::Function);
+    EXPECT_EQ(bezel.selectedFunction(), "");
+    EXPECT_TRUE(nextEnabled(bezel));
+    EXPECT_FALSE(prevEnabled(bezel));
+}
+
 // "&Update Card" is enabled by a written card and, once a file is loaded, by a card arriving; a card
-// leaving disables it and returns to page 0.
+// leaving disables it. On the update pages the wizard stays where it is, with the loaded file; elsewhere
+// it returns to page 0.
 TEST(Wizard, UpdateButtonFollowsTheCard)
 {
+    Wizard upload = chooseFunction(FunctionList::Log, fn::uploadLog);
+    upload.NextPage();
+    upload.CardRemoved();
+    EXPECT_EQ(upload.currentPage(), page::Status);
+    EXPECT_FALSE(nextEnabled(upload));
+
     Wizard w = chooseFunction(FunctionList::Standard, fn::datasetUpdate);
     w.NextPage();
     ASSERT_EQ(w.currentPage(), page::Dataset);
+    w.state.updateSetLoaded = true;
+    w.NextPage();
     w.CardRemoved();
     EXPECT_FALSE(w.controls.at(ctl::bttnUpdateCard).enabled);
     EXPECT_FALSE(w.controls.at(ctl::bttnLoadDataset).enabled);
-    EXPECT_EQ(w.currentPage(), page::Status);
+    EXPECT_EQ(w.currentPage(), page::Channels);
+    EXPECT_TRUE(w.state.updateSetLoaded);
     EXPECT_EQ(w.controls.at(ctl::lblCardInsert).text(), "Insert a memory card into KP7..");
+    w.PrevPage();
+    w.PrevPage();
+    ASSERT_EQ(w.currentPage(), page::Function);
+    w.NextPage();
+    ASSERT_EQ(w.currentPage(), page::Dataset);
+    EXPECT_FALSE(w.state.updateSetLoaded) << "leaving the update path forgets the file";
 
     w.CardInserted();
     EXPECT_TRUE(w.controls.at(ctl::bttnLoadDataset).enabled);

@@ -31,7 +31,7 @@ public:
     {
         calls.push_back({"message", text, title, icon, buttons});
         if (answers.empty())
-            return (buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel) ? Answer::Yes : Answer::Ok;
+            return asksYesNo(buttons) ? Answer::Yes : Answer::Ok;
         Answer a = answers.front();
         answers.pop_front();
         return a;

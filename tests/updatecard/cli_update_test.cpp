@@ -91,6 +91,22 @@ TEST_F(UpdateCli, DeclinedWriteLeavesTheCardAlone)
     EXPECT_EQ(declined.status, 1);
     EXPECT_NE(declined.err.find("Are you sure you want to continue"), std::string::npos);
     EXPECT_EQ(ReadFile(card), Bytes(100, 0x22));
+
+    // A card with records is asked about once, by the question that names them.
+    cardmaker::StatsCardOptions stats;
+    stats.records = 3;
+    const Bytes filled = cardmaker::MakeStatsCard(stats);
+    Insert(Slot::A, filled, "card");
+    for (const char* command : {"update-card ", "option-card --machine TK480 "}) {
+        const CliRun asked = Cardwright(command + std::string(command[0] == 'u' ? Path("eur.bv1") : ""), "\n");
+        EXPECT_EQ(asked.status, 1);
+        EXPECT_NE(asked.err.find("The card in slot A holds 3 statistics records that have not been uploaded. Erase "
+                                 "them and write the update card? [y/N/c]"),
+                  std::string::npos)
+            << asked.err;
+        EXPECT_EQ(asked.err.find("will be overwritten"), std::string::npos);
+        EXPECT_EQ(ReadFile(card), filled);
+    }
 }
 
 TEST_F(UpdateCli, SdUpdateFilesAndFailures)

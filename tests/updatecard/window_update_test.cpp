@@ -1,12 +1,7 @@
 // The update pages of the main window (offscreen) against the simulated KP7: a dataset update card from
 // page 5 to page 9, an option card from page 8, and the SD update file from page 0 through page 10.
 #include "station/card_image.h"
-#include "update_codes.h"
-#include "update_file.h"
-#include "station/qt_app.h"
-#include "support/sim_window.h"
-
-#include <QAbstractButton>
+#include "support/update_window.h"
 
 #include <gtest/gtest.h>
 
@@ -15,37 +10,8 @@ namespace {
 
 using kp7sim::Slot;
 
-class UpdateWindow : public SimWindow {
+class UpdateWindow : public UpdateCodesWindow {
 protected:
-    void SetUp() override
-    {
-        std::filesystem::create_directories(dir / "program");
-        for (const std::string& name : cardmaker::UpdateCodeNames())
-            WriteFile(dir / "program" / name, cardmaker::MakeUpdateCode(name));
-        WriteFile(dir / "eur.bv1", cardmaker::MakeDatasetFile({}));
-        qtApp();
-        SimWindow::SetUp();
-    }
-
-    QAbstractButton* Button(const QString& name)
-    {
-        auto* button = window->findChild<QAbstractButton*>(name);
-        EXPECT_NE(button, nullptr) << name.toStdString();
-        return button;
-    }
-    void ChooseFunction(const std::string& caption)
-    {
-        for (int i = 0; i < 8; ++i) {
-            QAbstractButton* option = Button(QStringLiteral("optionSelect%1").arg(i));
-            if (option && option->text().toStdString() == caption) {
-                option->click();
-                return;
-            }
-        }
-        FAIL() << "no function " << caption;
-    }
-    void Next() { Click("bttnNav0"); }
-
     // The card area of the image the window built.
     Bytes BuiltArea()
     {
@@ -151,13 +117,7 @@ TEST_F(UpdateWindow, SdUpdateFilesFromPageZeroThroughPageTen)
     Click("Command1");
     Click("optSdUpdate0");
     Next();
-    ASSERT_EQ(CurrentPage(), 5);
-    prompts.paths.push_back((dir / "eur.bv1").string());
-    Click("bttnLoadDataset");
-    for (int page : {6, 7, 8, 9}) {
-        Next();
-        ASSERT_EQ(CurrentPage(), page);
-    }
+    LoadDatasetAndGoToWritePage();
     prompts.paths.push_back((dir / "sd").string());
     Click("bttnUpdateCard");
     EXPECT_EQ(prompts.messages().back(), "Update file saved.");

@@ -39,11 +39,34 @@ TEST_F(UploadCli, FormatWritesTheCardOnlyAfterYes)
     CliRun done = Cardwright("format packet-log --yes");
     EXPECT_EQ(done.status, 0) << done.err;
     EXPECT_NE(done.err.find("Block 63 of 64"), std::string::npos);
-    EXPECT_NE(done.err.find("Inserted card now formatted for data logging"), std::string::npos);
+    EXPECT_NE(done.err.find("Inserted card now formatted for packet logging"), std::string::npos);
     const Bytes written = ReadFile(card);
     ASSERT_EQ(written.size(), 8192u);
     EXPECT_EQ(written[15], 0x81);
     EXPECT_TRUE(std::filesystem::exists(dir / "CardwrightData" / "CardAuditFile.crd"));
+}
+
+// A card with records is written over only after the question that names them; an empty answer is No.
+TEST_F(UploadCli, FormatOfACardWithRecordsNamesThemFirst)
+{
+    cardmaker::LogCardOptions options;
+    options.records = 12;
+    const Bytes filled = cardmaker::MakeLogCard(options);
+    const std::filesystem::path card = Insert(Slot::A, filled, "card");
+    for (const char* answer : {"\n", "n\n"}) {
+        CliRun declined = Cardwright("format init", answer);
+        EXPECT_EQ(declined.status, 1);
+        EXPECT_NE(declined.err.find("The card in slot A holds 12 audit-log records that have not been uploaded. "
+                                    "Erase them and format the card? [y/N/c]"),
+                  std::string::npos)
+            << declined.err;
+        EXPECT_EQ(declined.err.find("format for initialisation. Are you sure"), std::string::npos) << "asked once";
+        EXPECT_EQ(ReadFile(card), filled);
+    }
+    CliRun done = Cardwright("format log --yes");
+    EXPECT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(ReadFile(card)[15], 0x01);
+    EXPECT_NE(ReadFile(card), filled);
 }
 
 TEST_F(UploadCli, UploadSavesTheRawFileAndTheListAndImportSummarisesIt)

@@ -20,7 +20,8 @@ protected:
     bool Format(const FormatRequest& request)
     {
         const std::optional<std::filesystem::path> image = PrepareFormatCard(request, prompts);
-        const FormatChoice& choice = ChooseFormat(request.formatLogData, request.formatInitialisation);
+        const FormatChoice& choice =
+            ChooseFormat(request.formatLogData, request.formatInitialisation, request.formatPacketLog);
         return image && WriteFormattedCard(*image, choice.successText, vlp, kPort, prompts, progress);
     }
 };
@@ -63,6 +64,54 @@ TEST_F(FormatActions, EachFormatAsksItsQuestionAndReportsItsSuccess)
         ASSERT_EQ(written.size(), c.area);
         EXPECT_EQ(written[15], c.cardClass);
     }
+}
+
+// A card that holds records is asked about by the question that names them, in place of the format's
+// own, with No as the default; anything but Yes leaves the card as it was.
+TEST_F(FormatActions, RecordsOnTheCardAreNamedBeforeTheyAreErased)
+{
+    struct Case {
+        CardRecords records;
+        bool otherSlot;
+        const char* question;
+    };
+    const Case cases[] = {
+        {{"audit-log", 200}, false,
+         "The card in slot A holds 200 audit-log records that have not been uploaded. Erase them and format the "
+         "card?"},
+        {{"packet-log", 1}, false,
+         "The card in slot A holds 1 packet-log record that has not been uploaded. Erase it and format the card?"},
+        {{"statistics", 4}, true,
+         "The card in the other slot holds 4 statistics records that have not been uploaded. Erase them and format "
+         "the card?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        const Bytes before(8192, 0x5A);
+        const std::filesystem::path card = Insert(Slot::A, before, "card");
+        FormatRequest request = Request(true, false, false);
+        request.records = c.records;
+        request.target.otherSlotCard = c.otherSlot;
+        for (Answer answer : {Answer::No, Answer::Cancel}) {
+            prompts.calls.clear();
+            prompts.answers.push_back(answer);
+            EXPECT_FALSE(Format(request));
+            ASSERT_EQ(prompts.calls.size(), 1u);
+            EXPECT_EQ(prompts.calls[0].text, c.question);
+            EXPECT_EQ(prompts.calls[0].buttons, Buttons::YesNoCancelDefaultNo);
+            EXPECT_EQ(ReadFile(card), before);
+        }
+        if (c.otherSlot)
+            continue; // the simulated card sits in slot A
+        prompts.calls.clear();
+        EXPECT_TRUE(Format(request));
+        EXPECT_EQ(prompts.messages().size(), 1u) << "asked once";
+        EXPECT_EQ(ReadFile(card)[15], 0x01);
+    }
+    prompts.calls.clear();
+    EXPECT_TRUE(ConfirmFormatStatsCard(prompts, {"audit-log", 7}, false));
+    ASSERT_EQ(prompts.calls.size(), 1u);
+    EXPECT_EQ(prompts.calls[0].text.rfind("The card in slot A holds 7 audit-log records", 0), 0u);
 }
 
 TEST_F(FormatActions, AnythingButYesLeavesTheCardAlone)

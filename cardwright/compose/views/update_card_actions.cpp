@@ -60,6 +60,13 @@ void offerUpdateCodesFolder(frmCardOptions& window)
     settings().setValue(kUpdateCodesSetting, QString::fromStdString(*folder));
 }
 
+// A card that holds records nobody has uploaded is written only on the user's word.
+bool confirmOverwrite(frmCardOptions& window, const std::string& action)
+{
+    const WizardState& state = window.station().wizard.state;
+    return ConfirmEraseRecords(state.cardRecords, state.otherSlotCard != 0, action, window.prompts());
+}
+
 Job writeJob(frmCardOptions& window, const std::filesystem::path& image, bool optionCard)
 {
     const int port = window.station().wizard.state.programmerPort;
@@ -71,6 +78,7 @@ Job writeJob(frmCardOptions& window, const std::filesystem::path& image, bool op
                 wizard.OptionCardEnded(ok);
             else
                 wizard.UpdateCardEnded(ok, false);
+            window.CardWriteEnded(ok);
         };
     };
 }
@@ -82,7 +90,8 @@ void UpdateCardPressed(frmCardOptions& window)
     const bool sd = wizard.state.updateMode == SdUpdateFile;
     if (refuseWhileBusy(window))
         return;
-    if (!sd && (refuseWithoutCard(window) || !st.requireDataFolder(window.prompts())))
+    if (!sd && (refuseWithoutCard(window) || !st.requireDataFolder(window.prompts()) ||
+                !confirmOverwrite(window, "write the update card")))
         return;
     wizard.UpdateCardStarted();
     window.mirror();
@@ -112,7 +121,8 @@ void UpdateCardPressed(frmCardOptions& window)
 void CreateOptionsPressed(frmCardOptions& window)
 {
     Station& st = window.station();
-    if (refuseWhileBusy(window) || refuseWithoutCard(window) || !st.requireDataFolder(window.prompts()))
+    if (refuseWhileBusy(window) || refuseWithoutCard(window) || !st.requireDataFolder(window.prompts()) ||
+        !confirmOverwrite(window, "write the option update card"))
         return;
     st.wizard.OptionCardStarted();
     window.mirror();

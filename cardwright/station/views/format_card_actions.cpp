@@ -24,10 +24,7 @@ Job writeCardJob(frmCardOptions& window, std::filesystem::path image, const char
     const int port = window.station().wizard.state.programmerPort;
     return [&window, image = std::move(image), successText, port](JobContext& context) -> Finish {
         const bool ok = WriteFormattedCard(image, successText, context.vlp, port, context.prompts, context.progress);
-        return [&window, ok] {
-            if (ok)
-                window.station().wizard.CardWritten();
-        };
+        return [&window, ok] { window.CardWriteEnded(ok); };
     };
 }
 
@@ -38,13 +35,13 @@ void FormatCard(frmCardOptions& window)
         return;
     const WizardState& state = station.wizard.state;
     const FormatRequest request{state.formatLogData, state.formatInitialisation, state.formatPacketLog,
-                                imageTarget(station), station.payloads.ucd_1298_init_only};
+                                imageTarget(station), station.payloads.ucd_1298_init_only, state.cardRecords};
     const std::optional<std::filesystem::path> image = PrepareFormatCard(request, window.prompts());
     if (!image)
         return;
     station.wizard.FormatStarted();
     window.mirror();
-    const FormatChoice& choice = ChooseFormat(state.formatLogData, state.formatInitialisation);
+    const FormatChoice& choice = ChooseFormat(state.formatLogData, state.formatInitialisation, state.formatPacketLog);
     window.runCardAction(writeCardJob(window, *image, choice.successText), window.control<QProgressBar>(ctl::prgFormat),
                          window.control<QLabel>(ctl::lblFormat));
 }
@@ -56,7 +53,8 @@ void FormatStatsCard(frmCardOptions& window)
         return;
     if (auto* type = window.control<QComboBox>(ctl::cmbValType1))
         type->setCurrentText(QStringLiteral("TK480"));
-    if (!ConfirmFormatStatsCard(window.prompts()))
+    if (!ConfirmFormatStatsCard(window.prompts(), station.wizard.state.cardRecords,
+                                station.wizard.state.otherSlotCard != 0))
         return;
     const StatsFormatRequest request{imageTarget(station), station.payloads.ucd_1298, pinCheck(window)};
     const std::optional<std::filesystem::path> image = BuildStatsCardImage(
@@ -70,7 +68,10 @@ void FormatStatsCard(frmCardOptions& window)
     window.runCardAction(
         [&window, image = *image, port](JobContext& context) -> Finish {
             const bool ok = WriteFormattedCard(image, nullptr, context.vlp, port, context.prompts, context.progress);
-            return [&window, ok] { window.station().wizard.StatsFormatEnded(ok); };
+            return [&window, ok] {
+                window.station().wizard.StatsFormatEnded(ok);
+                window.CardWriteEnded(ok);
+            };
         },
         window.control<QProgressBar>(ctl::prg4), window.control<QLabel>(ctl::lblStats));
 }

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -25,6 +26,18 @@ namespace {
 constexpr int windowWidth = 9600;
 constexpr int windowHeight = 8100;
 constexpr int pollInterval = 500;
+
+// The progress bar and label of each page that runs a card action; a page entered anew shows them idle.
+struct PageProgress {
+    int page;
+    const std::string* bar;
+    const std::string* label;
+};
+const PageProgress pageProgress[] = {
+    {page::Format, &ctl::prgFormat, &ctl::lblFormat}, {page::Upload, &ctl::prgUpload, &ctl::lblupload},
+    {page::Stats, &ctl::prg4, &ctl::lblStats},        {page::Bezel, &ctl::prg3, &ctl::lblOptionUpdate},
+    {page::Write, &ctl::prg1, &ctl::Label1},
+};
 
 using PageBuilder = void (*)(QWidget*);
 const PageBuilder pageBuilders[pageCount] = {buildStatusPage,  buildFunctionPage, buildFormatPage,
@@ -185,8 +198,38 @@ void frmCardOptions::mirror()
         applyControl(widget, state, seen == mirrored_.end() ? nullptr : &seen->second);
         mirrored_[name] = state;
     }
-    tabs_->setCurrentIndex(station_.wizard.currentPage());
+    const int page = station_.wizard.currentPage();
+    if (page != tabs_->currentIndex() && !worker_.actionRunning())
+        showIdle(page);
+    tabs_->setCurrentIndex(page);
     emit mirrored();
+}
+
+// What the page's last action left in its bar and label belongs to that action, not to the next visit.
+void frmCardOptions::showIdle(int page)
+{
+    for (const PageProgress& p : pageProgress) {
+        if (p.page != page)
+            continue;
+        if (auto* bar = control<QProgressBar>(*p.bar))
+            bar->setValue(bar->minimum());
+        if (auto* label = control<QLabel>(*p.label))
+            label->clear();
+    }
+}
+
+void frmCardOptions::CardWriteEnded(bool written)
+{
+    Wizard& wizard = station_.wizard;
+    if (written)
+        wizard.CardWritten();
+    wizard.ForgetCard();
+    mirror();
+    // Posted, so the tick goes to the worker once the write's own step has let it go.
+    QTimer::singleShot(0, this, [this] {
+        if (!shutDown_)
+            PollProgrammer();
+    });
 }
 
 void frmCardOptions::nextClicked()
@@ -201,13 +244,20 @@ void frmCardOptions::prevClicked()
     mirror();
     if (!check)
         return;
+    // Back on page 0 from pages that ran without the polling (the SD update file): the card may have
+    // changed meanwhile, so it is identified afresh once the polling runs again.
+    const bool restartPolling = !polling() && !worker_.actionRunning() && !shutDown_;
+    if (restartPolling)
+        station_.wizard.state.cardIdentified = false;
     const int port = station_.wizard.state.programmerPort;
-    worker_.post([this, port](JobContext& job) -> Finish {
+    worker_.post([this, port, restartPolling](JobContext& job) -> Finish {
         const CheckResult result = Programmer(job.vlp, job.prompts, port).CheckProgrammer();
-        return [this, result] {
+        return [this, result, restartPolling] {
             applyCheck(station_.wizard, result);
             station_.wizard.ProgrammerCheckDone(result.ok);
             mirror();
+            if (restartPolling && !shutDown_ && !worker_.actionRunning())
+                startPolling();
         };
     });
 }

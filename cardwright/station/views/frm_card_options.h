@@ -77,6 +77,10 @@ public:
 
     void mirror();
 
+    // The finishing step of every card write, whether it worked or not: the card is identified afresh
+    // (at once, not at the next tick) before the window offers anything for it again.
+    void CardWriteEnded(bool written);
+
     // Start-up messages (data folder, CRC table) once the window shows, then the 500 ms polling.
     void StartUp();
     void ShutDown();
@@ -96,6 +100,7 @@ private:
     void prevClicked();
     void registerControls(QWidget* root);
     void applyControl(QWidget* widget, const Control& control, const Control* before);
+    void showIdle(int page);
 
     Station& station_;
     ProgrammerWorker& worker_;
