@@ -211,8 +211,11 @@ void frmCardOptions::showIdle(int page)
     for (const PageProgress& p : pageProgress) {
         if (p.page != page)
             continue;
-        if (auto* bar = control<QProgressBar>(*p.bar))
-            bar->setValue(bar->minimum());
+        // An empty range would draw a busy (or full) bar; an idle one is empty.
+        if (auto* bar = control<QProgressBar>(*p.bar)) {
+            bar->setRange(0, 1);
+            bar->setValue(0);
+        }
         if (auto* label = control<QLabel>(*p.label))
             label->clear();
     }
