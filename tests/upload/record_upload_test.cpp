@@ -256,6 +256,13 @@ TEST_F(RecordUpload, StopRequestEndsTheUploadBeforeTheNextRecord)
     EXPECT_TRUE(prompts.calls.empty());
 }
 
+// The link library's own message boxes, as it shows them.
+std::vector<std::string> linkMessages;
+void RecordLinkMessage(const char* text, const char* caption, int32_t)
+{
+    linkMessages.push_back(std::string(caption) + ": " + text);
+}
+
 // An upload that does not finish, whatever ends it, leaves the files of the last good upload as they
 // were and writes none; one message says which side failed, none when the user asked to stop.
 TEST_F(RecordUpload, AnUploadThatDoesNotFinishKeepsTheLastUploadsFiles)
@@ -297,6 +304,8 @@ TEST_F(RecordUpload, AnUploadThatDoesNotFinishKeepsTheLastUploadsFiles)
         {"programmer unplugged before a statistics upload", true, "", unplug,
          "The KP7 programmer stopped answering." + notUploaded, true},
     };
+    vlp.routeMessages(RecordLinkMessage);
+    linkMessages.clear();
     const Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
     const std::filesystem::path kept = dir / "uploads" / "128539-log-2026-12-16T09-00-00.nrc";
     std::filesystem::create_directories(kept.parent_path());
@@ -338,6 +347,7 @@ TEST_F(RecordUpload, AnUploadThatDoesNotFinishKeepsTheLastUploadsFiles)
         EXPECT_EQ(ReadFile(kept), earlier);
         EXPECT_TRUE(PortReleased());
     }
+    EXPECT_EQ(linkMessages, std::vector<std::string>{}); // one message each, the upload's
 }
 
 // Every upload that finishes is kept in uploads/ as a raw record file of its own (header block, records
