@@ -9,7 +9,8 @@ namespace {
 
 const Usage kUsage{"stats-json", "IN.rec OUT.json",
                    "Decodes the statistics records of IN.rec (the record-area header block, then one\n"
-                   "1024-byte block per record) and writes every field as JSON, replacing OUT.json.\n"
+                   "1024-byte block per record, as upload keeps them in uploads/) and writes every field as\n"
+                   "JSON, replacing OUT.json.\n"
                    "It fails (1) on unreadable or malformed input or unwritable output."};
 
 int runStatsJson(int argc, char** argv)

@@ -13,9 +13,9 @@ namespace {
 
 const Usage kUsage{"stats-show", "IN.rec --record N [--json]",
                    "Decodes the statistics records of IN.rec (the record-area header block, then one 1024-byte\n"
-                   "block per record, as stats-json reads them) and prints record N (from 0): the validator\n"
-                   "statistics list, then one line per sensor with the gain ratio (G) and the path ratio (P)\n"
-                   "and the colour band of each.\n"
+                   "block per record, as upload keeps them in uploads/ and stats-json reads them) and prints\n"
+                   "record N (from 0): the validator statistics list, then one line per sensor with the gain\n"
+                   "ratio (G) and the path ratio (P) and the colour band of each.\n"
                    "It fails (1) on unreadable input or when there is no such record.\n"
                    "--json: one object, {\"record\", \"serialNumber\", \"results\": rows {\"key\", \"text\",\n"
                    "\"value\", \"header\"}, \"sensors\": [{\"index\", \"caption\", \"gainRatio\", \"pathRatio\"}]},\n"

@@ -13,16 +13,19 @@
 namespace cw::cli {
 namespace {
 
-const Usage kUsage{"upload", "log --out FILE.nrc [--csv FILE.csv] | stats --out FILE.json",
+const Usage kUsage{"upload", "log --out FILE.nrc [--csv FILE.csv] [--no-keep] | stats --out FILE.json [--no-keep]",
                    "Uploads the records of the card in the KP7, oldest first. log: an audit-log or packet-log\n"
                    "card; FILE.nrc receives the raw record file (header block, records, zero block) and\n"
                    "FILE.csv the log list of an audit-log card. stats: a statistics collection card; FILE.json\n"
                    "receives every field of every record. The data folder keeps tmpRecords.rec or\n"
-                   "tmpStatsRecords.rec as the window does.\n"
+                   "tmpStatsRecords.rec as the window does, and uploads/ keeps every upload as a raw record\n"
+                   "file of its own, SERIAL-KIND-DATE.nrc (stats-show and stats-json read a kept statistics\n"
+                   "file); the path is printed. An upload that does not complete writes and removes nothing.\n"
+                   "--no-keep: nothing is kept in uploads/.\n"
                    "It fails (1) on a wrong card, an upload that did not complete or unwritable output.",
                    true};
 
-UploadRequest uploadRequest(const ProgrammerSession& session, const IdentifiedCard& card)
+UploadRequest uploadRequest(const ProgrammerSession& session, const IdentifiedCard& card, const OptionArgs& args)
 {
     UploadRequest request;
     request.port = session.port;
@@ -31,6 +34,7 @@ UploadRequest uploadRequest(const ProgrammerSession& session, const IdentifiedCa
     request.cardHeader = card.id.cardHeader;
     request.sensorNames = card.set.sensorNames;
     request.dataFolder = session.dataFolder;
+    request.keepUpload = !args.has("--no-keep");
     return request;
 }
 
@@ -43,13 +47,19 @@ bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
     return false;
 }
 
+void printKept(const std::filesystem::path& kept)
+{
+    if (!quiet() && !kept.empty())
+        std::printf("kept as %s\n", kept.c_str());
+}
+
 int uploadLog(ProgrammerSession& session, const IdentifiedCard& card, const OptionArgs& args, Prompts& prompts)
 {
     if (card.id.counters != CounterSource::Log)
         return fileError(kUsage, "KP7", "the card is not a log card");
     if (card.header.isPacketLog && args.values.count("--csv"))
         return fileError(kUsage, "KP7", "a packet-log card has no log list for --csv");
-    const UploadRequest request = uploadRequest(session, card);
+    const UploadRequest request = uploadRequest(session, card, args);
     LogUpload upload;
     {
         TerminalProgress progress;
@@ -65,6 +75,7 @@ int uploadLog(ProgrammerSession& session, const IdentifiedCard& card, const Opti
         return kExitFailed;
     if (!quiet())
         std::printf("%u records uploaded\n", upload.count);
+    printKept(upload.kept);
     return kExitOk;
 }
 
@@ -75,7 +86,7 @@ int uploadStats(ProgrammerSession& session, const IdentifiedCard& card, const Op
     StatsUpload upload;
     {
         TerminalProgress progress;
-        upload = UploadStatsRecords(uploadRequest(session, card), session.vlp, prompts, progress);
+        upload = UploadStatsRecords(uploadRequest(session, card, args), session.vlp, prompts, progress);
     }
     if (!upload.ok)
         return fileError(kUsage, "KP7", "the upload did not complete");
@@ -83,13 +94,14 @@ int uploadStats(ProgrammerSession& session, const IdentifiedCard& card, const Op
         return kExitFailed;
     if (!quiet())
         std::printf("%zu records uploaded\n", upload.set.statsRecords.size());
+    printKept(upload.kept);
     return kExitOk;
 }
 
 int runUpload(int argc, char** argv)
 {
     OptionArgs args;
-    if (const int code = parseOptionArgs(kUsage, argc, argv, {"--out", "--csv"}, {}, args); code >= 0)
+    if (const int code = parseOptionArgs(kUsage, argc, argv, {"--out", "--csv"}, {"--no-keep"}, args); code >= 0)
         return code;
     if (args.operands.size() != 1 || (args.operands[0] != "log" && args.operands[0] != "stats"))
         return usageError(kUsage, "expected 'log' or 'stats'");

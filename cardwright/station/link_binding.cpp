@@ -40,6 +40,12 @@ void Vlp::SetRetryParameters(uint8_t timeoutSeconds, uint8_t resends)
         fn(setting);
 }
 
+void Vlp::SetMessageMode(bool on)
+{
+    if (auto fn = library_.function<decltype(::SetMessageMode)>("SetMessageMode"))
+        fn(on ? 1 : 0);
+}
+
 VlpRecord Vlp::Command(const VlpRecord& command)
 {
     VlpRecord reply;

@@ -41,6 +41,8 @@ public:
     // A command left without a reply turns the sequence bit over, so that its late reply is never taken
     // for the reply to the next command.
     VlpRecord Command(const VlpRecord& command);
+    // The library's own message boxes on or off (on unless turned off).
+    void SetMessageMode(bool on);
     // The library's message boxes go to fn from the first OpenPort on; until then nothing is loaded.
     void routeMessages(VlpMessageFn fn) { messageRoute_ = fn; }
 

@@ -1,6 +1,7 @@
 #include "station/record_upload.h"
 
 #include "reports/file_bytes.h"
+#include "reports/raw_record_file.h"
 #include "station/port_session.h"
 #include "station/record_upload_order.h"
 #include "station/titles.h"
@@ -12,15 +13,23 @@
 namespace cw {
 namespace {
 
-// Stopped ends an upload silently (no SYNC answer, no card, port not open); Unreadable is told.
-enum class ReadOutcome { Read, Stopped, Unreadable };
-
-// How the record loop ended: every record read, on the user's stop request, or on a failed read.
-enum class LoopEnd { AllRead, StopRequested, Ended };
+// How the record loop ended: every record read, on the user's stop request, or on a record that could
+// not be read (at position of the upload, from 1, card record cardRecord).
+struct LoopEnd {
+    enum class How { AllRead, StopRequested, Failed } how = How::AllRead;
+    uint32_t position = 0;
+    uint32_t cardRecord = 0;
+};
 
 // The log upload holds the port from its first record to its last; the statistics upload opens and
 // closes it for each record, so that polling may run between records.
 enum class PortUse { WholeUpload, PerRecord };
+
+// The kept file's name: the first validator serial number among the records, and the card kind.
+struct KeptAs {
+    std::optional<uint32_t> serial;
+    std::string kind;
+};
 
 // What one kind of record brings to the shared upload.
 struct RecordKind {
@@ -33,8 +42,10 @@ struct RecordKind {
     std::function<void(const UploadRequest&, uint32_t count)> size;
     // Keeps the block read for place i of the upload in the kind's record set.
     std::function<void(const UploadRequest&, uint32_t i, const CardBlock& block)> keep;
-    // Writes the uploaded records to path; false with the reason in error.
-    std::function<bool(const UploadRequest&, const std::filesystem::path& path, std::string& error)> write;
+    // Writes the uploaded records to path, given them as a raw record file; false with the reason in error.
+    std::function<bool(const std::filesystem::path& path, std::span<const uint8_t> rawFile, std::string& error)>
+        write;
+    std::function<KeptAs(const UploadRequest&)> keptAs;
 };
 
 // Fetches single records, each after a SYNC, on the port as the record kind uses it. A record read that
@@ -48,34 +59,34 @@ public:
     {
     }
 
-    // Opens the port an upload holds throughout; false when it does not open. The reader closes it.
-    bool start() { return portUse_ == PortUse::PerRecord || whole_.emplace(vlp_, port_).isOpen(); }
-
-    // Record k of the record area; a port opened for this record alone is closed again before it returns.
-    ReadOutcome read(uint32_t k, CardBlock& block)
+    // Record k of the record area; false when the port does not open, the SYNC before it is not answered
+    // OK, no slot holds a card or the card does not give the record. A port held for the whole upload is
+    // opened for its first record and closed with the reader; one opened for this record alone is closed
+    // again before this returns.
+    bool read(uint32_t k, CardBlock& block)
     {
-        if (whole_)
-            return readOn(*whole_, k, block);
-        PortSession own(vlp_, port_);
-        return own.isOpen() ? readOn(own, k, block) : ReadOutcome::Stopped;
+        if (portUse_ == PortUse::PerRecord) {
+            PortSession own(vlp_, port_);
+            return own.isOpen() && readOn(own, k, block);
+        }
+        if (!whole_)
+            whole_.emplace(vlp_, port_);
+        return whole_->isOpen() && readOn(*whole_, k, block);
     }
 
 private:
-    ReadOutcome readOn(PortSession& port, uint32_t k, CardBlock& block)
+    bool readOn(PortSession& port, uint32_t k, CardBlock& block)
     {
-        if (!port.sync())
-            return ReadOutcome::Stopped;
         const std::optional<uint32_t> base = cardBase(cardSlots_);
-        if (!base)
-            return ReadOutcome::Stopped;
+        if (!port.sync() || !base)
+            return false;
         const uint32_t address = *base + areaOffset_ + k * kRecordBlockSize;
         std::optional<CardBlock> read = programmer_.ReadCardBlock(address);
         if (!read)
             read = programmer_.ReadCardBlock(address);
-        if (!read)
-            return ReadOutcome::Unreadable;
-        block = *read;
-        return ReadOutcome::Read;
+        if (read)
+            block = *read;
+        return read.has_value();
     }
 
     Vlp& vlp_;
@@ -87,28 +98,71 @@ private:
     std::optional<PortSession> whole_;
 };
 
+// An upload tells each of its failures in one message of its own; the link's boxes (a port that does not
+// open) would be a second one, so they are off while it runs.
+class LinkMessagesOff {
+public:
+    explicit LinkMessagesOff(Vlp& vlp) : vlp_(vlp) { vlp_.SetMessageMode(false); }
+    ~LinkMessagesOff() { vlp_.SetMessageMode(true); }
+    LinkMessagesOff(const LinkMessagesOff&) = delete;
+    LinkMessagesOff& operator=(const LinkMessagesOff&) = delete;
+
+private:
+    Vlp& vlp_;
+};
+
+// Which side an upload that could not go on lost: the programmer, the card, or neither that a check shows.
+enum class FailedSide { Programmer, Card, Neither };
+
+// The check after a failure keeps its own complaints to itself: the user gets one message, the upload's.
+class Unspoken : public MessageOnlyPrompts {
+public:
+    Answer message(const std::string&, const std::string&, Icon, Buttons) override { return Answer::Ok; }
+};
+
+// Asked with the upload's port closed: a programmer that fails its check (port gone, no answer), or no
+// card any more in the slot the upload reads.
+FailedSide FindFailedSide(const UploadRequest& request, Vlp& vlp)
+{
+    Unspoken quiet;
+    const CheckResult check = Programmer(vlp, quiet, request.port).CheckProgrammer();
+    if (!check.ok)
+        return FailedSide::Programmer;
+    const SlotFlags was = request.cardSlots;
+    const SlotFlags now = check.cardSlots;
+    const bool cardOut = was.slotACard == 1 ? now.slotACard != 1 : was.otherSlotCard == 1 && now.otherSlotCard != 1;
+    return cardOut ? FailedSide::Card : FailedSide::Neither;
+}
+
 void Append(RawRecordBuffer& raw, const CardBlock& block)
 {
     std::copy(block.begin(), block.end(), raw.bytes.begin() + static_cast<std::ptrdiff_t>(raw.fill));
     raw.fill += block.size();
 }
 
+std::string Place(uint32_t position, uint32_t count)
+{
+    return std::to_string(position) + " of " + std::to_string(count);
+}
+
 std::string RecordText(uint32_t position, uint32_t count)
 {
-    return "Record " + std::to_string(position) + " of " + std::to_string(count);
+    return "Record " + Place(position, count);
 }
 
-void TellUnreadable(Prompts& prompts, uint32_t position, uint32_t count, uint32_t k)
+void TellFailedRecord(Prompts& prompts, FailedSide side, const LoopEnd& end, uint32_t count)
 {
-    prompts.message(RecordText(position, count) + " (card record " + std::to_string(k) +
-                        ") could not be read from the card. The upload has stopped and nothing was saved.",
-                    productTitle, Icon::Warning);
-}
-
-void RemoveFile(const std::filesystem::path& path)
-{
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    const std::string where = " at record " + Place(end.position, count) + ".";
+    std::string text;
+    switch (side) {
+    case FailedSide::Programmer: text = "The KP7 programmer stopped answering" + where; break;
+    case FailedSide::Card: text = "The card was taken out of the KP7" + where; break;
+    case FailedSide::Neither:
+        text = RecordText(end.position, count) + " (card record " + std::to_string(end.cardRecord) +
+               ") could not be read from the card.";
+        break;
+    }
+    prompts.message(text + " The upload has stopped and nothing was saved.", productTitle, Icon::Warning);
 }
 
 void TellWriteFailure(Prompts& prompts, const std::filesystem::path& path, const std::string& error)
@@ -128,6 +182,22 @@ bool RefuseDamaged(const CardLogHeader& header, uint32_t count, Prompts& prompts
     return true;
 }
 
+// The refusal of a header read afresh: the side that failed when a check finds one, else the card kind.
+void TellHeaderRefused(const UploadRequest& request, Vlp& vlp, Prompts& prompts, CounterSource expected,
+                       bool headerRead)
+{
+    const FailedSide side = headerRead ? FailedSide::Neither : FindFailedSide(request, vlp);
+    std::string text;
+    if (side == FailedSide::Programmer)
+        text = "The KP7 programmer stopped answering.";
+    else if (side == FailedSide::Card)
+        text = "The card was taken out of the KP7.";
+    else
+        text = expected == CounterSource::Log ? "The card in the KP7 could not be read as a log data card."
+                                              : "The card in the KP7 could not be read as a statistics card.";
+    prompts.message(text + " Nothing was uploaded.", productTitle, Icon::Warning);
+}
+
 // The header block of the card now in the slot; nothing (after a message) when it is not a card of
 // the kind this upload reads.
 std::optional<CardHeaderRead> ReadHeaderAfresh(UploadRequest& request, Vlp& vlp, Prompts& prompts,
@@ -135,10 +205,7 @@ std::optional<CardHeaderRead> ReadHeaderAfresh(UploadRequest& request, Vlp& vlp,
 {
     const Identification id = Programmer(vlp, prompts, request.port).IdentifyCard(request.cardSlots);
     if (!id.ok || id.counters != expected) {
-        prompts.message(expected == CounterSource::Log
-                            ? "The card in the KP7 could not be read as a log data card. Nothing was uploaded."
-                            : "The card in the KP7 could not be read as a statistics card. Nothing was uploaded.",
-                        productTitle, Icon::Warning);
+        TellHeaderRefused(request, vlp, prompts, expected, id.ok);
         return std::nullopt;
     }
     CardHeaderRead read{parseCardLogHeader(id.cardHeader), id.cardHeader};
@@ -161,35 +228,53 @@ LoopEnd ReadRecords(const UploadRequest& request, const RecordKind& kind, uint32
                     Vlp& vlp, Prompts& prompts, ProgressSink& progress)
 {
     RecordReader reader(request, vlp, prompts, kind);
-    if (!reader.start())
-        return LoopEnd::Ended;
     const std::vector<uint32_t> order = UploadOrder(request.header, count);
     for (uint32_t i = 0; i < count; ++i) {
         if (progress.stopRequested())
-            return LoopEnd::StopRequested;
+            return {LoopEnd::How::StopRequested};
         progress.setValue(static_cast<int>(i + 1));
         progress.setText(RecordText(i + 1, count));
         CardBlock block{};
-        const ReadOutcome outcome = reader.read(order[i], block);
-        if (outcome != ReadOutcome::Read) {
-            if (outcome == ReadOutcome::Unreadable)
-                TellUnreadable(prompts, i + 1, count, order[i]);
+        if (!reader.read(order[i], block)) {
             progress.setValue(0);
-            return LoopEnd::Ended;
+            return {LoopEnd::How::Failed, i + 1, order[i]};
         }
         kind.keep(request, i, block);
         Append(raw, block);
     }
-    return LoopEnd::AllRead;
+    return {};
+}
+
+// The upload's own raw record file in uploads/; an empty path (after a message) when it cannot be written.
+std::filesystem::path KeepUpload(const UploadRequest& request, const KeptAs& as, std::span<const uint8_t> rawFile,
+                                 Prompts& prompts)
+{
+    const std::filesystem::path folder = request.dataFolder / kKeptUploadsFolder;
+    const std::string stem = keptUploadStem(as.serial, as.kind, request.clock());
+    std::string error;
+    if (std::optional<std::filesystem::path> kept = keepUploadFile(folder, stem, rawFile, error))
+        return *kept;
+    TellWriteFailure(prompts, folder / (stem + ".nrc"), error);
+    return {};
+}
+
+template <class Records>
+std::optional<uint32_t> FirstSerial(const Records& records)
+{
+    for (const auto& record : records)
+        if (record.serialNumber != 0)
+            return record.serialNumber;
+    return std::nullopt;
 }
 
 // The upload both kinds share, into upload (a LogUpload or a StatsUpload): the header read afresh
-// sizes and orders it, and the record file is written only when every record was read, with the port
-// closed again.
+// sizes and orders it, and the files are written only when every record was read, with the port
+// closed again. One that does not finish leaves the files of the last upload as they are.
 template <class Upload>
 void UploadRecords(Upload& upload, const UploadRequest& given, const RecordKind& kind, Vlp& vlp, Prompts& prompts,
                    ProgressSink& progress)
 {
+    const LinkMessagesOff quiet(vlp);
     UploadRequest request = given;
     const std::optional<CardHeaderRead> card = ReadHeaderAfresh(request, vlp, prompts, kind.counters);
     if (!card)
@@ -204,20 +289,25 @@ void UploadRecords(Upload& upload, const UploadRequest& given, const RecordKind&
         upload.count = count;
     if (RefuseDamaged(request.header, count, prompts))
         return;
-    const std::filesystem::path file = request.dataFolder / kind.fileName;
-    RemoveFile(file);
     upload.raw = EmptyBuffer(count);
     kind.size(request, count);
     progress.setRange(0, static_cast<int>(count));
     progress.setValue(0);
     const LoopEnd end = ReadRecords(request, kind, count, upload.raw, vlp, prompts, progress);
-    if (end != LoopEnd::AllRead) {
-        upload.stopped = end == LoopEnd::StopRequested;
+    if (end.how == LoopEnd::How::StopRequested)
+        upload.stopped = true;
+    if (end.how == LoopEnd::How::Failed)
+        TellFailedRecord(prompts, FindFailedSide(request, vlp), end, count);
+    if (end.how != LoopEnd::How::AllRead)
         return;
-    }
+    const std::vector<uint8_t> rawFile =
+        rawRecordFileBytes(request.cardHeader, std::span(upload.raw.bytes.data(), upload.raw.fill));
+    const std::filesystem::path file = request.dataFolder / kind.fileName;
     std::string error;
-    if (!kind.write(request, file, error))
+    if (!kind.write(file, rawFile, error))
         TellWriteFailure(prompts, file, error);
+    if (request.keepUpload)
+        upload.kept = KeepUpload(request, kind.keptAs(request), rawFile, prompts);
     progress.setValue(0);
     progress.setText("Records uploaded");
     upload.ok = true;
@@ -246,11 +336,11 @@ LogUpload UploadLogRecords(const UploadRequest& request, Vlp& vlp, Prompts& prom
                     decodeLogRecord(block, upload.set.records[i], upload.set);
             },
         // The header block as identified, the records, then the zero block.
-        .write =
-            [&upload](const UploadRequest& afresh, const std::filesystem::path& path, std::string& error) {
-                std::vector<uint8_t> bytes(afresh.cardHeader.begin(), afresh.cardHeader.end());
-                bytes.insert(bytes.end(), upload.raw.bytes.begin(), upload.raw.bytes.end());
-                return replaceFileBytes(path, bytes, error);
+        .write = [](const std::filesystem::path& path, std::span<const uint8_t> rawFile,
+                    std::string& error) { return replaceFileBytes(path, rawFile, error); },
+        .keptAs =
+            [&upload](const UploadRequest& afresh) {
+                return KeptAs{FirstSerial(upload.set.records), afresh.header.isPacketLog ? "packet-log" : "log"};
             },
     };
     UploadRecords(upload, request, kind, vlp, prompts, progress);
@@ -278,9 +368,10 @@ StatsUpload UploadStatsRecords(const UploadRequest& request, Vlp& vlp, Prompts& 
             },
         // The decoded records as JSON.
         .write =
-            [&upload](const UploadRequest&, const std::filesystem::path& path, std::string& error) {
+            [&upload](const std::filesystem::path& path, std::span<const uint8_t>, std::string& error) {
                 return replaceFileText(path, statsRecordSetToJson(upload.set), error);
             },
+        .keptAs = [&upload](const UploadRequest&) { return KeptAs{FirstSerial(upload.set.statsRecords), "stats"}; },
     };
     UploadRecords(upload, request, kind, vlp, prompts, progress);
     return upload;

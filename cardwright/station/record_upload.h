@@ -8,6 +8,7 @@
 #include "reports/log_record.h"
 #include "reports/stats_record.h"
 #include "station/card_identity.h"
+#include "station/kept_uploads.h"
 #include "station/link_binding.h"
 #include "station/programmer.h"
 #include "station/progress_sink.h"
@@ -30,6 +31,8 @@ struct UploadRequest {
     CardBlock cardHeader{};         // the header block as identified; starts the raw record file
     std::array<std::string, kSensorNameCount> sensorNames{}; // names from the card header
     std::filesystem::path dataFolder;
+    bool keepUpload = true;     // a successful upload is also kept in <dataFolder>/uploads
+    LocalClock clock = localNow; // the date and time in the kept file's name
 };
 
 // The card's own header as the upload read it afresh; it replaces the program-wide one on success.
@@ -42,6 +45,7 @@ struct LogUpload {
     bool ok = false;
     bool stopped = false; // the user asked to stop; nothing was saved
     CardHeaderRead card;
+    std::filesystem::path kept; // the upload's own raw record file in uploads/; empty when none was written
     uint32_t count = 0;  // recordCount as the upload recomputed it
     RawRecordBuffer raw; // the records in upload order from byte 0, then one zero block
     LogRecordSet set;    // decoded records (slots stay empty for a packet-log card)
@@ -51,6 +55,7 @@ struct StatsUpload {
     bool ok = false;
     bool stopped = false;
     CardHeaderRead card;
+    std::filesystem::path kept;
     RawRecordBuffer raw;
     StatsRecordSet set;
 };
@@ -58,15 +63,23 @@ struct StatsUpload {
 // Both uploads first read the card's header again and size and order the upload by it, never by the
 // counters in the request (an imported record file replaces those); a card that is not the expected
 // kind any more is refused with a message. A stop request (ProgressSink::stopRequested) ends an upload
-// before the next record, with the port closed and nothing saved.
+// before the next record, with the port closed and nothing saved. Any other upload that cannot go on
+// is told in one message that says which side failed: the programmer, the card taken out, or a record
+// the card would not give. An upload that does not finish writes no file and removes none, so the
+// files of the last good upload stay as they were.
+//
+// An upload that finishes writes its record file to the data folder (replacing the last one) and, when
+// the request asks for it, keeps the raw records in uploads/ as well (header block, records in upload
+// order, zero block); a file that cannot be written is told, and the upload still counts as done.
 //
 // The whole log upload on the port: records read oldest first, each after a SYNC, then "tmpRecords.rec"
-// (header block, records, zero block) written to the data folder. The port stays open from the first
-// record to the last and is closed on every path.
+// (header block, records, zero block). The port stays open from the first record to the last and is
+// closed on every path. The kept file's kind is "log" or "packet-log".
 LogUpload UploadLogRecords(const UploadRequest& request, Vlp& vlp, Prompts& prompts, ProgressSink& progress);
 
 // The statistics upload: the port is opened and closed for each record; then "tmpStatsRecords.rec"
-// (the decoded records as JSON) is written to the data folder.
+// (the decoded records as JSON). The kept file, of kind "stats", starts with the header block of the
+// card's record area, so the statistics readers take it like any raw statistics file.
 StatsUpload UploadStatsRecords(const UploadRequest& request, Vlp& vlp, Prompts& prompts, ProgressSink& progress);
 
 } // namespace cw

@@ -73,6 +73,8 @@ TEST_F(Completion, CommandsOptionsOperandsAndFiles)
         {{"format", "log", "--"}, {"--help", "--monitor", "--pin", "--quiet", "--yes"}},
         {{"upload", "log", "--out", ""}, {"a.nrc", "d.json", "sub"}},
         {{"upload", "log", "--out", "x.nrc", "--csv", ""}, {"b.csv", "sub"}},
+        {{"upload", "stats", "--"}, {"--csv", "--help", "--monitor", "--no-keep", "--out", "--quiet"}},
+        {{"stats-show", ""}, {"a.nrc", "c.rec", "sub"}},
         {{"import", ""}, {"a.nrc", "c.rec", "sub"}},
         {{"import", "a.nrc", ""}, {}},
         {{"log-csv", "a.nrc", ""}, {"b.csv", "sub"}},

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/wait.h>
 
@@ -75,7 +76,9 @@ TEST_F(UploadCli, UploadSavesTheRawFileAndTheListAndImportSummarisesIt)
     Insert(Slot::A, card, "card");
     CliRun upload = Cardwright("upload log --out " + Path("log.nrc") + " --csv " + Path("log.csv"));
     ASSERT_EQ(upload.status, 0) << upload.err;
-    EXPECT_EQ(upload.out, "40 records uploaded\n");
+    EXPECT_EQ(upload.out.rfind("40 records uploaded\nkept as " + (dir / "CardwrightData" / "uploads").string() + "/", 0),
+              0u)
+        << upload.out;
     Bytes expected(card.begin(), card.begin() + 41 * 1024);
     expected.resize(42 * 1024, 0);
     EXPECT_EQ(ReadFile(dir / "log.nrc"), expected);
@@ -139,6 +142,54 @@ TEST_F(UploadCli, StatisticsUploadWritesEveryRecordAsJson)
         EXPECT_NE(json.find(f), std::string::npos) << f << "\nin\n" << json;
     EXPECT_EQ(json.find("\"serialNumber\":", json.find("\"serialNumber\":7,") + 1), std::string::npos);
     EXPECT_EQ(json.substr(json.size() - 4), "\n]}\n");
+}
+
+// Every upload is kept in the data folder's uploads/ unless --no-keep; a kept statistics file is read
+// back by stats-show and stats-json, and gives the same records as the upload itself.
+TEST_F(UploadCli, UploadsAreKeptAndAKeptStatisticsFileReadsBack)
+{
+    const std::filesystem::path uploads = dir / "CardwrightData" / "uploads";
+    const auto kept = [&] {
+        std::vector<std::filesystem::path> files;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(uploads, ec))
+            files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    Bytes card = cardmaker::MakeStatsCard({3});
+    BlockBuilder first;
+    first.be32(4, 128167).text(8, "TK70 FW 4.10.002").le32(128, 42);
+    std::copy(first.bytes().begin(), first.bytes().end(), card.begin() + 20480 + 1024);
+    Insert(Slot::A, card, "card");
+
+    CliRun upload = Cardwright("upload stats --out " + Path("stats.json"));
+    ASSERT_EQ(upload.status, 0) << upload.err;
+    ASSERT_EQ(kept().size(), 1u);
+    const std::filesystem::path stats = kept()[0];
+    EXPECT_EQ(stats.filename().string().rfind("128167-stats-", 0), 0u) << stats;
+    EXPECT_EQ(stats.extension(), ".nrc");
+    EXPECT_EQ(upload.out, "3 records uploaded\nkept as " + stats.string() + "\n");
+
+    CliRun show = Cardwright("stats-show '" + stats.string() + "' --record 0");
+    ASSERT_EQ(show.status, 0) << show.err;
+    EXPECT_EQ(show.out.rfind("[Card Record results for 128167]\n", 0), 0u) << show.out;
+    EXPECT_EQ(Cardwright("stats-show '" + stats.string() + "' --record 2").status, 0);
+    ASSERT_EQ(Cardwright("stats-json '" + stats.string() + "' " + Path("again.json")).status, 0);
+    EXPECT_EQ(ReadFile(dir / "again.json"), ReadFile(dir / "stats.json"));
+
+    CliRun notKept = Cardwright("upload stats --no-keep --out " + Path("stats2.json"));
+    ASSERT_EQ(notKept.status, 0) << notKept.err;
+    EXPECT_EQ(notKept.out, "3 records uploaded\n");
+    EXPECT_EQ(kept(), std::vector<std::filesystem::path>{stats});
+
+    Insert(Slot::A, cardmaker::MakeLogCard({5}), "card");
+    ASSERT_EQ(Cardwright("upload log --out " + Path("log.nrc")).status, 0);
+    ASSERT_EQ(Cardwright("upload log --no-keep --out " + Path("log2.nrc")).status, 0);
+    ASSERT_EQ(kept().size(), 2u);
+    const std::filesystem::path log = kept()[0] == stats ? kept()[1] : kept()[0];
+    EXPECT_NE(log.filename().string().find("-log-"), std::string::npos) << log;
+    EXPECT_EQ(ReadFile(log), ReadFile(dir / "log.nrc"));
 }
 
 TEST_F(UploadCli, WrongCardOrBadUsageFails)

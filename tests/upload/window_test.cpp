@@ -95,7 +95,15 @@ TEST_F(UploadWindow, UploadOpensTheLogResultsAndRefusesASecondAction)
     EXPECT_EQ(station.wizard.state.DisplayType, 1);
     EXPECT_TRUE(window->findChild<QAbstractButton*>(QStringLiteral("bttnUpload"))->isEnabled());
     EXPECT_NE(window->findChild<frmLogResults*>(), nullptr);
-    EXPECT_TRUE(std::filesystem::exists(station.dataFolder / "tmpRecords.rec"));
+    const Bytes recordFile = ReadFile(station.dataFolder / "tmpRecords.rec");
+    EXPECT_EQ(recordFile.size(), 5u * 1024u);
+    // The upload is kept under a name of its own as well, with the same bytes.
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(station.dataFolder / "uploads"))
+        kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NE(kept[0].filename().string().find("-log-"), std::string::npos) << kept[0];
+    EXPECT_EQ(ReadFile(kept[0]), recordFile);
 }
 
 // Twelve writes on a ten-record card: the validator's indices meet again at 7, and the card holds ten

@@ -28,7 +28,7 @@ _cardwright_cli_options()
 {
     case "$1" in
         format) echo "--pin --yes" ;;
-        upload) echo "--out --csv" ;;
+        upload) echo "--out --csv --no-keep" ;;
         import|ports|doctor) echo "--json" ;;
         status) echo "--port --json" ;;
         transactions) echo "--group --json" ;;
@@ -51,7 +51,7 @@ _cardwright_cli_operand()
         "dataset 2") echo "*.@(bv1|rbz)" ;;
         "import 1"|"log-csv 1"|"transactions 1") echo "*.@(nrc|rec)" ;;
         "log-csv 2") echo "*.csv" ;;
-        "stats-json 1"|"stats-show 1") echo "*.rec" ;;
+        "stats-json 1"|"stats-show 1") echo "*.@(nrc|rec)" ;;
         "stats-json 2") echo "*.json" ;;
         "ports "*|"status "*|"doctor "*|"format "*|"upload "*|"dataset "*|"import "*|"transactions "*|"stats-show "*|"log-csv "*|"stats-json "*)
             echo "none" ;;
