@@ -186,7 +186,7 @@ PortFailure diagnoseDevice(int port, const std::string& device, const fs::path& 
     if (std::optional<PortFailure> held = heldFailure(seen, port, device, proc))
         return *held;
     PortFailure f = failure(PortFault::Other, port, device);
-    f.reason = seen.terminal ? "it opened for this check, so it was probably held for a moment"
+    f.reason = seen.terminal ? "it was probably held for a moment (it opens now)"
                              : "it is not a serial device";
     return f;
 }
@@ -223,7 +223,7 @@ std::string portFailureReason(const PortFailure& failure)
                                        : "add your user to the group " + failure.group + " and log in again, or ") +
                 "install the udev rule that cardwright-cli udev-rule prints.";
         break;
-    case PortFault::Other: cause = device + " does not open: " + failure.reason + "."; break;
+    case PortFault::Other: cause = device + " did not open: " + failure.reason + "."; break;
     }
     return cause;
 }

@@ -78,7 +78,7 @@ TEST(PortFailure, WhatIsWrongWithTheDevice)
         {"no such device", (dir / "ttyACM0").string(), PortFault::Missing, "is missing: is the KP7 plugged in?"},
         {"below a file", (dir / "plain" / "tty").string(), PortFault::Missing, "is missing"},
         {"not in the port map", "", PortFault::Missing, "The port map names no device for port 65."},
-        {"not a terminal", (dir / "plain").string(), PortFault::Other, "does not open: it is not a serial device."},
+        {"not a terminal", (dir / "plain").string(), PortFault::Other, "did not open: it is not a serial device."},
     };
     for (const Case& c : cases) {
         const PortFailure f = diagnoseDevice(65, c.device);
@@ -152,7 +152,7 @@ TEST(PortFailure, EachCauseSaysWhatHelps)
                                     "cardwright-cli udev-rule prints.");
     f.fault = PortFault::Other;
     f.reason = "Input/output error";
-    EXPECT_EQ(portFailureReason(f), "The device /dev/ttyACM0 does not open: Input/output error.");
+    EXPECT_EQ(portFailureReason(f), "The device /dev/ttyACM0 did not open: Input/output error.");
     EXPECT_EQ(portFailureHeadline(f), "KP7 port 65 cannot be opened");
 }
 
