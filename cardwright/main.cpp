@@ -1,6 +1,5 @@
 // cardwright: the card station program. One main wizard window; all traffic with the KP7 runs on the
 // programmer worker thread.
-#include "station/link_messages.h"
 #include "station/port_discovery.h"
 #include "station/startup.h"
 #include "station/station.h"
@@ -47,7 +46,6 @@ int main(int argc, char** argv)
     cw::Station station;
     vlp.library().setReporter(reportLibrary);
     station.cardSeal.library().setReporter(reportLibrary);
-    cw::routeLinkMessages(vlp, prompts);
     station.StartUp(cw::applicationDataFolder(), cw::programFolder());
 
     cw::ProgrammerWorker worker(vlp, prompts);

@@ -3,6 +3,7 @@
 cw_add_test(station_core
   SOURCES station/wizard_test.cpp station/startup_test.cpp station/crc_table_test.cpp
           station/port_discovery_test.cpp station/card_identity_test.cpp station/library_binding_test.cpp
+          station/port_failure_test.cpp
   LIBS cwcore cardmaker_core)
 add_dependencies(station_core vlplink cardseal)
 

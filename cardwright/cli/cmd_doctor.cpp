@@ -14,9 +14,10 @@ const Usage kUsage{
     "doctor", "[--json]",
     "Checks the set-up of this machine for the KP7 and says how to fix each problem: VLPLINK_PORTS naming\n"
     "a missing or malformed port map, a KP7 on a USB port (driver cdc_acm), read and write access to its\n"
-    "device file (the dialout group or a udev rule), ModemManager holding the port, tables.crc missing\n"
-    "or damaged, the update-code files (ucd_*.e23 beside the program, in <prefix>/share/cardwright or in\n"
-    "CARDWRIGHT_UPDATE_CODES), and whether the data folder can be written. Notes do not count as problems.\n"
+    "device file (the dialout group or a udev rule), another program holding the port (named when /proc\n"
+    "tells), ModemManager holding the port, tables.crc missing or damaged, the update-code files (ucd_*.e23\n"
+    "beside the program, in <prefix>/share/cardwright or in CARDWRIGHT_UPDATE_CODES), and whether the data\n"
+    "folder can be written. Notes do not count as problems.\n"
     "It fails (1) when any check found a problem.\n"
     "--json: one object, {\"checks\": [{\"check\", \"status\": \"ok\"|\"note\"|\"problem\", \"text\", \"fix\"}],\n"
     "\"problems\": N}."};

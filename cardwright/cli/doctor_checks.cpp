@@ -1,6 +1,7 @@
 #include "cli/doctor_checks.h"
 
 #include "station/port_discovery.h"
+#include "station/port_failure.h"
 #include "station/shared_library.h"
 #include "vlplink/portmap/port_map.h"
 
@@ -115,17 +116,18 @@ std::optional<PortEntry> programmer(const DoctorSetup& setup, const std::vector<
     return std::nullopt;
 }
 
-void deviceAccess(const DoctorSetup& setup, const PortEntry& port, std::vector<Finding>& findings)
+// True when this user may read and write the device.
+bool deviceAccess(const DoctorSetup& setup, const PortEntry& port, std::vector<Finding>& findings)
 {
     struct stat info {};
     if (::stat(port.devicePath.c_str(), &info) != 0) {
         findings.push_back(problem("deviceAccess", "the device file " + port.devicePath + " does not exist",
                                    "Plug the KP7 in again, or correct the device path in the port map file."));
-        return;
+        return false;
     }
     if (canReadWrite(info.st_uid, info.st_gid, info.st_mode, setup.user)) {
         findings.push_back(ok("deviceAccess", "this user can read and write " + port.devicePath));
-        return;
+        return true;
     }
     const std::string group = setup.groupName ? setup.groupName(info.st_gid) : std::string();
     const bool groupMayUse = (info.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
@@ -142,6 +144,24 @@ void deviceAccess(const DoctorSetup& setup, const PortEntry& port, std::vector<F
                                "this user may not read and write " + port.devicePath + " (group " +
                                    (group.empty() ? std::to_string(info.st_gid) : group) + ")",
                                fix));
+    return false;
+}
+
+// The KP7 serves one program at a time: a port held elsewhere does not open for the station.
+void portInUse(const DoctorSetup& setup, const PortEntry& port, std::vector<Finding>& findings)
+{
+    const std::optional<PortFailure> busy = busyDevice(port.number, port.devicePath, setup.proc);
+    if (!busy) {
+        findings.push_back(ok("portInUse", "no other program holds " + port.devicePath));
+        return;
+    }
+    findings.push_back(problem(
+        "portInUse", portFailureReason(*busy),
+        busy->holder.empty()
+            ? "Close the program that uses the KP7 (another Cardwright, or a terminal program such as\n"
+              "minicom or screen). 'sudo fuser -v " + port.devicePath + "' names it when another user runs it."
+            : "Close " + busy->holder + " (or end it: kill " + std::to_string(busy->holderPid) +
+                  "), then try again."));
 }
 
 bool numeric(const std::string& name)
@@ -162,15 +182,11 @@ void modemManager(const DoctorSetup& setup, const std::optional<PortEntry>& port
         if (!comm || comm->rfind("ModemManager", 0) != 0)
             continue;
         running.push_back(pid);
-        if (!port)
-            continue;
-        std::error_code fdError;
-        for (const fs::directory_entry& fd : fs::directory_iterator(process.path() / "fd", fdError)) {
-            std::error_code linkError;
-            const fs::path target = fs::read_symlink(fd.path(), linkError);
-            if (!linkError && fs::equivalent(target, port->devicePath, linkError) && !linkError)
-                holder = pid;
-        }
+    }
+    if (port && !running.empty()) {
+        for (const PortHolder& process : portHolders(port->devicePath, setup.proc))
+            if (process.name.rfind("ModemManager", 0) == 0)
+                holder = std::to_string(process.pid);
     }
     if (running.empty()) {
         findings.push_back(ok("modemManager", "ModemManager is not running"));
@@ -348,8 +364,8 @@ std::vector<Finding> runDoctor(const DoctorSetup& setup)
     std::vector<Finding> findings;
     const std::vector<PortEntry> entries = portMap(setup, findings);
     const std::optional<PortEntry> port = programmer(setup, entries, findings);
-    if (port)
-        deviceAccess(setup, *port, findings);
+    if (port && deviceAccess(setup, *port, findings))
+        portInUse(setup, *port, findings);
     modemManager(setup, port, findings);
     crcTable(setup, findings);
     updateCodes(setup, findings);

@@ -39,7 +39,7 @@ DoctorSetup systemDoctorSetup();
 enum class FindingLevel { Ok, Note, Problem };
 
 struct Finding {
-    const char* check; // "portMap", "programmer", "deviceAccess", "modemManager", "crcTable",
+    const char* check; // "portMap", "programmer", "deviceAccess", "portInUse", "modemManager", "crcTable",
                        // "updateCodes", "dataFolder"
     FindingLevel level;
     std::string text;

@@ -22,7 +22,8 @@ bool OpenSession(ProgrammerSession& session, Prompts& prompts, std::string& erro
     }
     const CheckResult check = Programmer(session.vlp, prompts, session.port).CheckProgrammer();
     if (!check.ok) {
-        error = "the KP7 programmer on COM" + std::to_string(session.port) + " does not answer";
+        error = check.portFailure ? portFailureMessage(*check.portFailure)
+                                  : "the KP7 programmer on COM" + std::to_string(session.port) + " does not answer";
         return false;
     }
     session.cardSlots = check.cardSlots;

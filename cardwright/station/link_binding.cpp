@@ -18,13 +18,13 @@ Vlp::Vlp(std::string fileName) : library_(std::move(fileName), "The card program
 
 int32_t Vlp::OpenPort(int port)
 {
-    if (messageRoute_ && !routed_) {
-        routed_ = true;
-        if (auto route = library_.function<decltype(::SetMessageCallback)>("SetMessageCallback"))
-            route(messageRoute_);
-    }
-    auto fn = library_.function<decltype(::OpenPort)>("OpenPort");
-    return fn ? fn(port) : 0;
+    auto open = library_.function<decltype(::OpenPort)>("OpenPort");
+    if (!open)
+        return 0;
+    // The mode is library-wide and another caller may have turned it on again, so it is set on each open.
+    if (auto quiet = library_.function<decltype(::SetMessageMode)>("SetMessageMode"))
+        quiet(0);
+    return open(port);
 }
 
 int32_t Vlp::CloseComm()
@@ -38,12 +38,6 @@ void Vlp::SetRetryParameters(uint8_t timeoutSeconds, uint8_t resends)
     const uint8_t setting[2] = {timeoutSeconds, resends};
     if (auto fn = library_.function<decltype(::SetRetryParameters)>("SetRetryParameters"))
         fn(setting);
-}
-
-void Vlp::SetMessageMode(bool on)
-{
-    if (auto fn = library_.function<decltype(::SetMessageMode)>("SetMessageMode"))
-        fn(on ? 1 : 0);
 }
 
 VlpRecord Vlp::Command(const VlpRecord& command)

@@ -34,6 +34,9 @@ public:
 
     SharedLibrary& library() { return library_; }
 
+    // The library's own message boxes are turned off first: a port that does not open is reported by
+    // the caller with its cause (port_failure.h), where the library's box would repeat on every polling
+    // tick and say no more than the device name.
     int32_t OpenPort(int port);
     int32_t CloseComm();
     void SetRetryParameters(uint8_t timeoutSeconds, uint8_t resends);
@@ -41,15 +44,9 @@ public:
     // A command left without a reply turns the sequence bit over, so that its late reply is never taken
     // for the reply to the next command.
     VlpRecord Command(const VlpRecord& command);
-    // The library's own message boxes on or off (on unless turned off).
-    void SetMessageMode(bool on);
-    // The library's message boxes go to fn from the first OpenPort on; until then nothing is loaded.
-    void routeMessages(VlpMessageFn fn) { messageRoute_ = fn; }
 
 private:
     SharedLibrary library_;
-    VlpMessageFn messageRoute_ = nullptr;
-    bool routed_ = false;
 };
 
 class CardSeal {

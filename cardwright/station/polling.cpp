@@ -5,6 +5,7 @@ namespace cw {
 namespace {
 
 const std::string connectText = "Connect a KRV KP7 to a USB port...";
+const std::string detectedText = "KP7 detected on port ";
 
 void setLabel(Wizard& wizard, const std::string& name, const std::string& text,
               TextColour colour = TextColour::Default)
@@ -76,13 +77,18 @@ void applyPoll(Station& station, const PollObservation& seen)
         return;
     }
     if (!seen.check.ok) {
-        setLabel(w, ctl::lblCardInsert, "");
-        setLabel(w, ctl::lblConnectKP7, connectText);
+        if (const std::optional<PortFailure>& failure = seen.check.portFailure) {
+            setLabel(w, ctl::lblConnectKP7, portFailureHeadline(*failure));
+            setLabel(w, ctl::lblCardInsert, portFailureCause(*failure), TextColour::Red);
+        } else {
+            setLabel(w, ctl::lblCardInsert, "");
+            setLabel(w, ctl::lblConnectKP7, connectText);
+        }
         w.state.cardIdentified = false;
         return;
     }
     applyCheck(w, seen.check);
-    setLabel(w, ctl::lblConnectKP7, "KP7 detected on port " + std::to_string(seen.port));
+    setLabel(w, ctl::lblConnectKP7, detectedText + std::to_string(seen.port));
     const bool slotA = w.state.slotACard == 1;
     const bool other = w.state.otherSlotCard == 1;
     if (slotA && other) {
@@ -105,8 +111,11 @@ void applyPoll(Station& station, const PollObservation& seen)
 std::optional<std::string> cardActionBlocked(const Wizard& wizard)
 {
     const WizardState& state = wizard.state;
-    if (state.programmerPort == 0 || wizard.controls.at(ctl::lblConnectKP7).text() == connectText)
+    const std::string programmer = wizard.controls.at(ctl::lblConnectKP7).text();
+    if (state.programmerPort == 0 || programmer == connectText)
         return connectText;
+    if (programmer.rfind(detectedText, 0) != 0) // the port did not open; the card label says why
+        return programmer + ". " + wizard.controls.at(ctl::lblCardInsert).text();
     if (state.slotACard == 1 && state.otherSlotCard == 0 && state.cardIdentified)
         return std::nullopt;
     const std::string status = wizard.controls.at(ctl::lblCardInsert).text();

@@ -52,19 +52,24 @@ std::optional<uint32_t> cardBase(SlotFlags cards)
     return std::nullopt;
 }
 
-PortSession Programmer::openAndSync()
+PortSession Programmer::openAndSync(std::optional<PortFailure>* failure)
 {
     PortSession port(vlp_, port_);
-    if (port.isOpen() && !port.sync())
+    if (!port.isOpen()) {
+        if (failure)
+            *failure = diagnosePort(port_);
+    } else if (!port.sync()) {
         port.close();
+    }
     return port;
 }
 
 CheckResult Programmer::CheckProgrammer()
 {
-    const PortSession port = openAndSync();
+    CheckResult failed;
+    const PortSession port = openAndSync(&failed.portFailure);
     if (!port.isOpen())
-        return {};
+        return failed;
     VlpRecord reply;
     if (!command(vlp::protocol::kIdentityQuery, &reply))
         return {};
@@ -81,7 +86,7 @@ CheckResult Programmer::CheckProgrammer()
         prompts_.message("No Ok response to MEM DATA command", productTitle, Icon::Warning);
         return {};
     }
-    CheckResult result{true, {}};
+    CheckResult result{true, {}, {}};
     result.cardSlots.otherSlotCard = reply.data[1] & 0x01;
     result.cardSlots.slotACard = (reply.data[1] >> 1) & 0x01;
     return result;

@@ -6,6 +6,7 @@
 
 #include "station/card_identity.h"
 #include "station/link_binding.h"
+#include "station/port_failure.h"
 #include "station/port_session.h"
 #include "station/prompts.h"
 #include "station/wizard_state.h"
@@ -29,6 +30,7 @@ std::optional<uint32_t> cardBase(SlotFlags cards);
 struct CheckResult {
     bool ok = false;
     SlotFlags cardSlots;
+    std::optional<PortFailure> portFailure; // why the port did not open, when it did not
 };
 
 // Which raw buffer the counters of cardHeader go to when the identification is applied.
@@ -57,7 +59,8 @@ public:
     std::optional<CardBlock> ReadCardBlock(uint32_t address);
 
     // Opens the port and sends SYNC (PortSession::sync); the session comes back closed when either fails.
-    PortSession openAndSync();
+    // A port that does not open is looked into when failure is given.
+    PortSession openAndSync(std::optional<PortFailure>* failure = nullptr);
 
 private:
     bool command(std::span<const uint8_t> data, VlpRecord* reply = nullptr);

@@ -98,19 +98,6 @@ private:
     std::optional<PortSession> whole_;
 };
 
-// An upload tells each of its failures in one message of its own; the link's boxes (a port that does not
-// open) would be a second one, so they are off while it runs.
-class LinkMessagesOff {
-public:
-    explicit LinkMessagesOff(Vlp& vlp) : vlp_(vlp) { vlp_.SetMessageMode(false); }
-    ~LinkMessagesOff() { vlp_.SetMessageMode(true); }
-    LinkMessagesOff(const LinkMessagesOff&) = delete;
-    LinkMessagesOff& operator=(const LinkMessagesOff&) = delete;
-
-private:
-    Vlp& vlp_;
-};
-
 // Which side an upload that could not go on lost: the programmer, the card, or neither that a check shows.
 enum class FailedSide { Programmer, Card, Neither };
 
@@ -274,7 +261,6 @@ template <class Upload>
 void UploadRecords(Upload& upload, const UploadRequest& given, const RecordKind& kind, Vlp& vlp, Prompts& prompts,
                    ProgressSink& progress)
 {
-    const LinkMessagesOff quiet(vlp);
     UploadRequest request = given;
     const std::optional<CardHeaderRead> card = ReadHeaderAfresh(request, vlp, prompts, kind.counters);
     if (!card)

@@ -2,6 +2,7 @@
 // program's folders and the data folder, each broken in turn.
 #include "cli/doctor_checks.h"
 #include "station/paths.h"
+#include "support/held_port.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -82,8 +83,8 @@ TEST_F(Doctor, AMachineInOrderHasNoProblems)
         EXPECT_EQ(f.level, FindingLevel::Ok) << f.check << ": " << f.text;
         checks.push_back(f.check);
     }
-    EXPECT_EQ(checks, (std::vector<std::string>{"portMap", "programmer", "deviceAccess", "modemManager", "crcTable",
-                                                "updateCodes", "dataFolder"}));
+    EXPECT_EQ(checks, (std::vector<std::string>{"portMap", "programmer", "deviceAccess", "portInUse", "modemManager",
+                                                "crcTable", "updateCodes", "dataFolder"}));
     EXPECT_NE(finding("programmer").text.find("COM65"), std::string::npos);
 }
 
@@ -203,6 +204,31 @@ TEST_F(Doctor, ModemManagerHoldingThePortIsAProblemMerelyRunningANote)
     EXPECT_NE(f.text.find("process 812"), std::string::npos) << f.text;
     EXPECT_NE(f.fix.find("systemctl stop ModemManager"), std::string::npos);
     EXPECT_NE(f.fix.find("ID_MM_DEVICE_IGNORE"), std::string::npos);
+}
+
+// The KP7 on a pseudo-terminal: held exclusively by another open, or open in a process that /proc names.
+TEST_F(Doctor, APortHeldByAnotherProgramIsBusy)
+{
+    test::Pty pty;
+    ASSERT_TRUE(pty.ok());
+    write("ports", "COM65 " + pty.slave() + " cdc_acm\n");
+    EXPECT_EQ(finding("portInUse").level, FindingLevel::Ok);
+
+    test::HeldPort held(pty.slave());
+    ASSERT_TRUE(held.held());
+    Finding f = finding("portInUse");
+    EXPECT_EQ(f.level, FindingLevel::Problem);
+    EXPECT_EQ(f.text, "The device " + pty.slave() + " is busy: another program holds it.");
+    EXPECT_NE(f.fix.find("fuser -v " + pty.slave()), std::string::npos) << f.fix;
+
+    held.release();
+    fs::create_directories(dir / "proc" / "4242" / "fd");
+    write("proc/4242/comm", "minicom\n");
+    fs::create_symlink(pty.slave(), dir / "proc" / "4242" / "fd" / "3");
+    f = finding("portInUse");
+    EXPECT_EQ(f.level, FindingLevel::Problem);
+    EXPECT_EQ(f.text, "The device " + pty.slave() + " is busy: minicom (process 4242) holds it.");
+    EXPECT_NE(f.fix.find("Close minicom"), std::string::npos) << f.fix;
 }
 
 TEST(DoctorAccess, ReadAndWriteRights)

@@ -190,7 +190,6 @@ int main(int argc, char** argv)
             return 2;
         }
         SetMessageCallback(Quiet);
-        world.vlp.routeMessages(Quiet);
         // One quiet check first: the libraries are loaded before anything is counted.
         world.InsertCard({});
         cw::Programmer(world.vlp, world.prompts, soak::World::kPort).CheckProgrammer();

@@ -1,5 +1,6 @@
 #include "station/kp7_fixture.h"
 #include "station/paths.h"
+#include "support/held_port.h"
 
 #include <fstream>
 
@@ -70,6 +71,25 @@ TEST_F(Cli, StatusWithoutCardOrProgrammerExitsThree)
     test::WriteFile(dir / "ports", {});
     EXPECT_EQ(run("status"), 3);
     EXPECT_EQ(out, "Connect a KRV KP7 to a USB port...\n\n\n");
+}
+
+// The port is held by this test; the program names it as the holder (its process is another one).
+TEST_F(Cli, ABusyPortIsReportedAsBusyWithItsHolder)
+{
+    ::setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+    test::HeldPort held(sim.SlavePath());
+    ASSERT_TRUE(held.held());
+    std::ifstream comm("/proc/self/comm");
+    std::string self;
+    std::getline(comm, self);
+    const std::string busy = "The device " + sim.SlavePath() + " is busy: " + self + " (process " +
+                             std::to_string(::getpid()) + ") holds it. Run cardwright-cli doctor for details.";
+
+    EXPECT_EQ(run("status"), 3);
+    EXPECT_EQ(out, "KP7 port 7 cannot be opened\n" + busy + "\n\n");
+    EXPECT_EQ(run("upload log --out " + (dir / "log.nrc").string()), 3);
+    EXPECT_NE(err.find("KP7 port 7 cannot be opened. " + busy), std::string::npos) << err;
+    EXPECT_EQ(err.find("Unable To open this port"), std::string::npos) << err;
 }
 
 TEST_F(Cli, StatusRefusesABadPort)

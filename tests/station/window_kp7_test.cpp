@@ -1,6 +1,10 @@
 #include "station/kp7_fixture.h"
+#include "station/polling.h"
 #include "station/qt_app.h"
+#include "support/held_port.h"
 #include "support/sim_window.h"
+
+#include <fstream>
 
 namespace cw {
 namespace {
@@ -68,6 +72,71 @@ TEST_F(WindowWithKp7, PrevToPageZeroChecksTheProgrammerOnTheWorker)
     ASSERT_EQ(prompts.calls.size(), 1u);
     EXPECT_NE(prompts.calls[0].text.find("does not support this function"), std::string::npos);
     EXPECT_FALSE(widget("bttnNav0")->isEnabled());
+}
+
+// A port that does not open is explained on page 0 on every tick, and put in a box once per cause: the
+// same cause on later ticks shows none; a new cause, or the port working and failing again, shows one.
+class PortThatDoesNotOpen : public WindowWithKp7 {
+protected:
+    void useMap(const std::filesystem::path& map) { ::setenv("VLPLINK_PORTS", map.c_str(), 1); }
+    void mapMissingDevice()
+    {
+        std::ofstream(dir / "missing-ports") << "COM7 " << (dir / "ttyACM9").string() << " cdc_acm\n";
+        useMap(dir / "missing-ports");
+    }
+    std::vector<std::string> boxes()
+    {
+        for (const ScriptedPrompts::Call& call : prompts.calls) {
+            EXPECT_EQ(call.title, "Cardwright") << call.text;
+            EXPECT_EQ(call.icon, Icon::Warning) << call.text;
+        }
+        return prompts.messages();
+    }
+    bool mentions(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+};
+
+TEST_F(PortThatDoesNotOpen, AMissingDeviceIsNamedOnEveryTickAndBoxedOnce)
+{
+    mapMissingDevice();
+    for (int tick = 0; tick < 3; ++tick) {
+        Tick();
+        EXPECT_EQ(label("lblConnectKP7")->text(), "KP7 port 7 cannot be opened");
+        EXPECT_EQ(label("lblCardInsert")->text().toStdString(),
+                  "The device " + (dir / "ttyACM9").string() +
+                      " is missing: is the KP7 plugged in? Run cardwright-cli doctor for details.");
+    }
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_TRUE(mentions(boxes()[0], "KP7 port 7 cannot be opened. The device ")) << boxes()[0];
+    EXPECT_TRUE(mentions(boxes()[0], "is missing")) << boxes()[0];
+
+    useMap(portMap()); // plugged in again
+    Tick();
+    EXPECT_EQ(label("lblConnectKP7")->text(), "KP7 detected on port 7");
+    EXPECT_EQ(boxes().size(), 1u);
+
+    mapMissingDevice(); // and out again
+    Tick();
+    Tick();
+    EXPECT_EQ(boxes().size(), 2u);
+}
+
+TEST_F(PortThatDoesNotOpen, ABusyPortSaysBusyAndANewCauseIsBoxedAgain)
+{
+    test::HeldPort holder(sim.SlavePath());
+    ASSERT_TRUE(holder.held());
+    Tick();
+    Tick();
+    EXPECT_TRUE(mentions(Text("lblCardInsert"), "The device " + sim.SlavePath() + " is busy")) << Text("lblCardInsert");
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_TRUE(mentions(boxes()[0], "is busy")) << boxes()[0];
+    // A card action is refused with the same reason.
+    EXPECT_TRUE(mentions(cardActionBlocked(station.wizard).value_or(""), "is busy"));
+
+    holder.release();
+    mapMissingDevice();
+    Tick();
+    ASSERT_EQ(boxes().size(), 2u);
+    EXPECT_TRUE(mentions(boxes()[1], "is missing")) << boxes()[1];
 }
 
 } // namespace

@@ -304,7 +304,10 @@ TEST_F(RecordUpload, AnUploadThatDoesNotFinishKeepsTheLastUploadsFiles)
         {"programmer unplugged before a statistics upload", true, "", unplug,
          "The KP7 programmer stopped answering." + notUploaded, true},
     };
-    vlp.routeMessages(RecordLinkMessage);
+    // The link's own boxes would reach this callback; the station keeps them off.
+    auto route = vlp.library().function<decltype(::SetMessageCallback)>("SetMessageCallback");
+    ASSERT_TRUE(route);
+    route(RecordLinkMessage);
     linkMessages.clear();
     const Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
     const std::filesystem::path kept = dir / "uploads" / "128539-log-2026-12-16T09-00-00.nrc";

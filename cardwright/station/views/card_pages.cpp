@@ -81,8 +81,10 @@ void buildStatusPage(QWidget* page)
     auto* programmer = roundedPanel(page, QStringLiteral("fraProgrammer"), twipsRect(margin, 300, fullWidth, 1500));
     auto* connect = place<QLabel>(programmer, QStringLiteral("lblConnectKP7"), twipsRect(300, 230, 8100, 450));
     connect->setFont(sized(connect->font(), 11, true));
-    auto* insert = place<QLabel>(programmer, QStringLiteral("lblCardInsert"), twipsRect(300, 800, 8100, 450));
+    // Two lines high (centred where one line was) for the reason a port does not open.
+    auto* insert = place<QLabel>(programmer, QStringLiteral("lblCardInsert"), twipsRect(300, 725, 8100, 600));
     insert->setFont(sized(insert->font(), 10.5, false));
+    insert->setWordWrap(true);
 
     auto* card = roundedPanel(page, QStringLiteral("fraCard"), twipsRect(margin, 2100, fullWidth, 1100));
     auto* info = place<QLabel>(card, QStringLiteral("lblCardInfo"), twipsRect(300, 300, 8100, 500));

@@ -320,6 +320,9 @@ bool frmCardOptions::PollProgrammer()
         return [this, seen] {
             applyPoll(station_, seen);
             mirror();
+            // Shown after the labels, which keep the cause in view once the box is closed.
+            if (portNotice_.due(seen.check.portFailure))
+                prompts_.message(portFailureMessage(*seen.check.portFailure), productTitle, Icon::Warning);
         };
     });
 }

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "station/port_discovery.h"
+#include "station/port_failure.h"
 #include "station/programmer.h"
 #include "station/station.h"
 #include "station/views/programmer_worker.h"
@@ -111,6 +112,7 @@ private:
     QHash<QString, QWidget*> controls_;         // filled once, when the window is built
     std::map<std::string, Control> mirrored_;   // the model as last mirrored, so unchanged state is left alone
     QHash<QString, std::function<void()>> actions_;
+    PortFailureNotice portNotice_; // the ticks' port failures, each cause boxed once
     bool shutDown_ = false;
 };
 
