@@ -9,7 +9,7 @@ cw_add_test(upload_cardmaker
 
 cw_add_test(upload_transfer
   SOURCES upload/sim_card.cpp upload/transfer_test.cpp upload/record_upload_test.cpp
-          upload/format_actions_test.cpp
+          upload/format_actions_test.cpp upload/interrupted_write_test.cpp
   LIBS cwcore kp7sim_core cardmaker_core TIMEOUT 120)
 
 cw_add_test(upload_cli

@@ -10,6 +10,13 @@ namespace {
 constexpr uint8_t classLog = 0x01;
 constexpr uint8_t classPacketLog = 0x81;
 constexpr uint8_t classWritten = 0x80;
+constexpr uint8_t classStatsRecordArea = 0x04;
+
+bool hasMagic(const CardBlock& block)
+{
+    // The five digits before the magic vary with the card's maker and model; only "KRV CARD" is checked.
+    return std::memcmp(block.data() + 6, "KRV CARD", 8) == 0;
+}
 
 CardKind classifyWritten(uint8_t type)
 {
@@ -26,8 +33,7 @@ CardKind classifyWritten(uint8_t type)
 
 CardKind classifyCard(const CardBlock& header)
 {
-    // The five digits before the magic vary with the card's maker and model; only "KRV CARD" is checked.
-    if (std::memcmp(header.data() + 6, "KRV CARD", 8) != 0)
+    if (!hasMagic(header))
         return CardKind::Blank;
     switch (header[15]) {
     case classLog: return CardKind::Log;
@@ -36,6 +42,8 @@ CardKind classifyCard(const CardBlock& header)
     default: return CardKind::Blank;
     }
 }
+
+bool isStatsRecordArea(const CardBlock& block) { return hasMagic(block) && block[15] == classStatsRecordArea; }
 
 std::vector<std::string> functionCaptions(FunctionList list)
 {

@@ -26,6 +26,10 @@ enum class CardKind { Blank, Log, PacketLog, Initialisation, Update, OptionUpdat
 
 CardKind classifyCard(const CardBlock& header);
 
+// The header of a statistics card's record area: "KRV CARD" and class 0x04. It is the last part of the card
+// that the format writes, so a card without it holds no counters, only what the card held before.
+bool isStatsRecordArea(const CardBlock& block);
+
 enum class FunctionList { Standard, Log, Statistics };
 std::vector<std::string> functionCaptions(FunctionList list);
 

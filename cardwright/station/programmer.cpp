@@ -18,10 +18,12 @@ std::string replyText(const VlpRecord& reply)
     return text;
 }
 
+const char* const damagedHeader = "The card header is damaged, so its records cannot be uploaded.";
+
 std::string countLabel(const std::string& prefix, const CardLogHeader& counters)
 {
     if (headerIsDamaged(counters))
-        return prefix + "The card header is damaged, so its records cannot be uploaded.";
+        return prefix + damagedHeader;
     return prefix + "Card contains " + std::to_string(counters.recordCount) + " records";
 }
 
@@ -156,6 +158,10 @@ Identification describeCard(CardKind kind, const CardBlock& block)
         break;
     }
     case CardKind::Statistics: {
+        if (!isStatsRecordArea(block)) {
+            id.label = std::string("Statistics collection card found. ") + damagedHeader;
+            break;
+        }
         const CardLogHeader counters = parseCardLogHeader(block);
         id.counters = CounterSource::Statistics;
         id.label = countLabel("Statistics collection card found. ", counters);

@@ -5,6 +5,7 @@
 #include "station/port_session.h"
 #include "station/titles.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace cw {
@@ -33,6 +34,36 @@ bool Complete(const Bytes& image)
            image.size() >= kImageHeaderSize + std::size_t{BlockCount(image)} * kTransferBlockSize;
 }
 
+// The KP7 stores block i of an image at card offset 128 i, in order, so the block that makes a card a card
+// (the header block's magic text and class) lands first, and a write cut short would leave a card that
+// announces itself as whole. The image therefore goes out twice: first whole with the magic text erased
+// (0xFF, as erased memory reads), so the card reads as blank until its last block is stored; then the
+// 1024-byte header block that identification reads, as an image of eight blocks, with the magic. The second
+// pass repeats bytes the first one stored except for the magic, so the card ends byte for byte as the image,
+// and writing the magic over 0xFF only clears bits, which memory that cannot set a bit without an erase needs.
+constexpr std::size_t kMagicSize = 14;
+constexpr uint8_t kErased = 0xFF;
+constexpr uint16_t kSealBlocks = kHeaderBlockSize / kTransferBlockSize;
+
+// The image's header and its blocks as they go out in the first pass.
+Bytes WithoutMagic(const Bytes& image)
+{
+    Bytes unsealed(image.begin(), image.begin() + kImageHeaderSize + std::size_t{BlockCount(image)} * kTransferBlockSize);
+    const std::size_t erased = std::min(kMagicSize, unsealed.size() - kImageHeaderSize);
+    std::fill_n(unsealed.begin() + kImageHeaderSize, erased, kErased);
+    return unsealed;
+}
+
+// The image of the second pass: the same image header with a block count of the header block alone.
+Bytes HeaderBlockImage(const Bytes& image)
+{
+    const uint16_t blocks = std::min(BlockCount(image), kSealBlocks);
+    Bytes seal(image.begin(), image.begin() + kImageHeaderSize + std::size_t{blocks} * kTransferBlockSize);
+    seal[image::kBlockCount] = static_cast<uint8_t>(blocks);
+    seal[image::kBlockCount + 1] = 0;
+    return seal;
+}
+
 class Transfer {
 public:
     Transfer(Vlp& vlp, Prompts& prompts, ProgressSink& progress) : vlp_(vlp), prompts_(prompts), progress_(progress)
@@ -45,7 +76,10 @@ private:
     // Sends one command; false (after the message) when it is not answered OK.
     bool exchange(const VlpRecord& command, const std::string& failureText, bool withStatus);
     bool fail(const std::string& text, Icon icon);
-    bool sendBlocks(const Bytes& image);
+    // One write dialogue: program command, image header, its blocks, closing SYNC. Only a shown pass
+    // drives the progress bar and label.
+    bool pass(const Bytes& image, bool shown);
+    bool sendBlocks(const Bytes& image, bool shown);
 
     Vlp& vlp_;
     Prompts& prompts_;
@@ -66,35 +100,45 @@ bool Transfer::exchange(const VlpRecord& command, const std::string& failureText
     return fail(withStatus ? failureText + Hex(replyStatus(reply)) : failureText, Icon::Error);
 }
 
-bool Transfer::sendBlocks(const Bytes& image)
+bool Transfer::sendBlocks(const Bytes& image, bool shown)
 {
     const int blocks = BlockCount(image);
-    progress_.show();
-    progress_.setRange(0, blocks - 1);
-    progress_.setValue(0);
+    if (shown) {
+        progress_.show();
+        progress_.setRange(0, blocks - 1);
+        progress_.setValue(0);
+    }
     for (int i = 0; i < blocks; ++i) {
         if (progress_.stopRequested())
             return false;
         const uint8_t* block = image.data() + kImageHeaderSize + static_cast<std::size_t>(i) * kTransferBlockSize;
         if (!exchange(makeCommand(std::span(block, kTransferBlockSize)), "Bad reply to block data ", true))
             return false;
-        progress_.setValue(i);
-        progress_.setText("Block " + std::to_string(i) + " of " + std::to_string(blocks));
+        if (shown) {
+            progress_.setValue(i);
+            progress_.setText("Block " + std::to_string(i) + " of " + std::to_string(blocks));
+        }
     }
     return true;
 }
 
+bool Transfer::pass(const Bytes& image, bool shown)
+{
+    return exchange(makeCommand(vlp::protocol::Program(image[image::kProgramType])), "No reply to program command",
+                    false) &&
+           exchange(makeCommand(std::span(image.data(), kImageHeaderSize)), "Bad reply to header data ", true) &&
+           sendBlocks(image, shown) &&
+           exchange(makeCommand(vlp::protocol::kSyncCommand), "No reply from validator", false);
+}
+
 bool Transfer::run(const Bytes& image)
 {
-    const VlpRecord sync = makeCommand(vlp::protocol::kSyncCommand);
-    if (!exchange(sync, "No reply from validator", false))
+    if (!exchange(makeCommand(vlp::protocol::kSyncCommand), "No reply from validator", false))
         return false;
     if (!Complete(image))
         return fail("Error transfering data to device", Icon::Warning);
-    if (!exchange(makeCommand(vlp::protocol::Program(image[image::kProgramType])), "No reply to program command",
-                  false) ||
-        !exchange(makeCommand(std::span(image.data(), kImageHeaderSize)), "Bad reply to header data ", true) ||
-        !sendBlocks(image) || !exchange(sync, "No reply from validator", false))
+    // The first pass's closing SYNC also opens the second.
+    if (!pass(WithoutMagic(image), true) || (BlockCount(image) > 0 && !pass(HeaderBlockImage(image), false)))
         return false;
     progress_.setText("Transfer complete");
     progress_.setValue(0);

@@ -11,8 +11,10 @@
 
 namespace cw {
 
-// Sends the image file szFilename to the card. Progress goes to `progress` ("Block i of N", then
-// "Transfer complete"); every failure is told through prompts. True when the whole image was accepted.
+// Sends the image file szFilename to the card: the whole image with the card's magic text erased, then its
+// header block again with the magic, so a card whose write is cut short never reads as a good card.
+// Progress goes to `progress` ("Block i of N" for the whole image, then "Transfer complete"); every
+// failure is told through prompts. True when both passes were accepted.
 // The port is held for the transfer alone. A stop request ends the transfer before the next block,
 // silently (false).
 bool TransferDataToDevice(const std::filesystem::path& szFilename, Vlp& vlp, int port, Prompts& prompts,

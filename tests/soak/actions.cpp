@@ -167,6 +167,7 @@ public:
         if (card.empty())
             card = Bytes(kBlock, 0xFF);
         world.InsertCard(card);
+        before_ = world.CardMemory(kBlock);
         choose(random);
         image_.clear();
         return 40;
@@ -193,17 +194,21 @@ public:
             v.wrong.push_back("the image was not built: " + world.prompts.last);
             return v;
         }
-        if (ok_) {
-            // The image header's block count says how much of the file goes to the card.
-            const size_t blocks = image_[0] | image_[1] << 8;
-            const Bytes area = Slice(image_, cw::kImageHeaderSize, blocks * cw::kTransferBlockSize);
-            const Bytes memory = world.CardMemory(area.size());
-            if (memory != area)
-                v.wrong.push_back("card memory differs from the image written from offset " +
-                                  std::to_string(std::mismatch(memory.begin(), memory.end(), area.begin()).first -
-                                                 memory.begin()) +
-                                  " of " + std::to_string(area.size()));
-        }
+        // The image header's block count says how much of the file goes to the card.
+        const size_t blocks = image_[0] | image_[1] << 8;
+        const Bytes area = Slice(image_, cw::kImageHeaderSize, blocks * cw::kTransferBlockSize);
+        const Bytes memory = world.CardMemory(area.size());
+        if (ok_ && memory != area)
+            v.wrong.push_back("card memory differs from the image written from offset " +
+                              std::to_string(std::mismatch(memory.begin(), memory.end(), area.begin()).first -
+                                             memory.begin()) +
+                              " of " + std::to_string(area.size()));
+        // A write cut short reads as the kind written only when none of it landed or all of it did.
+        const Bytes header = Slice(memory, 0, kBlock);
+        const cw::CardKind kind = Kind(header);
+        if (!ok_ && kind != cw::CardKind::Blank && kind == Kind(Slice(area, 0, kBlock)) && memory != area &&
+            header != before_)
+            v.wrong.push_back("a write cut short left a card that reads as the kind written");
         return v;
     }
 
@@ -217,8 +222,15 @@ protected:
         return [&world](uint8_t* block) { return world.seal.CreateCardNumber(block); };
     }
 
+    static cw::CardKind Kind(const Bytes& block)
+    {
+        cw::CardBlock header{};
+        std::copy_n(block.begin(), std::min(block.size(), header.size()), header.begin());
+        return cw::classifyCard(header);
+    }
+
     bool built_ = false, ok_ = false;
-    Bytes image_;
+    Bytes image_, before_;
 };
 
 class Format : public WriteCard {

@@ -33,7 +33,7 @@ protected:
     }
 };
 
-// The card area lands on the card of the slot that image byte 17 names, from card offset 0.
+// The card area lands on the card of the slot that image byte 17 names, from card offset 0, byte for byte.
 TEST_F(CardTransfer, CardAreaLandsOnTheCardByteForByte)
 {
     for (bool otherSlot : {false, true}) {
@@ -46,9 +46,10 @@ TEST_F(CardTransfer, CardAreaLandsOnTheCardByteForByte)
         EXPECT_TRUE(prompts.calls.empty());
         EXPECT_TRUE(PortReleased());
     }
-    EXPECT_EQ(sim.CommandsReceived(CommandKind::Block), 128);
-    EXPECT_EQ(sim.CommandsReceived(CommandKind::Program), 2);
-    EXPECT_EQ(sim.CommandsReceived(CommandKind::Header), 2);
+    // Each write: the 64 blocks with the magic erased, then the 8 blocks of the header block with it.
+    EXPECT_EQ(sim.CommandsReceived(CommandKind::Block), 2 * (64 + 8));
+    EXPECT_EQ(sim.CommandsReceived(CommandKind::Program), 4);
+    EXPECT_EQ(sim.CommandsReceived(CommandKind::Header), 4);
 }
 
 TEST_F(CardTransfer, ProgressCountsBlocksFromZero)
