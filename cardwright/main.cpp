@@ -49,6 +49,7 @@ int main(int argc, char** argv)
     station.cardSeal.library().setReporter(reportLibrary);
     cw::routeLinkMessages(vlp, prompts);
     station.StartUp(cw::applicationDataFolder(), cw::programFolder());
+    prompts.setDataFolder(station.dataFolder.string());
 
     cw::ProgrammerWorker worker(vlp, prompts);
     cw::frmCardOptions window(station, worker, prompts, cw::systemSerialPorts);

@@ -56,6 +56,25 @@ protected:
 
 };
 
+// The main window opens at its drawn size, fits a 1366 x 768 screen and can be made larger: the pages
+// take the room, the banner spans the width and the wizard buttons stay in the bottom right corner.
+TEST_F(Window, ResizesWithPagesThatGrow)
+{
+    window->show();
+    EXPECT_LE(window->minimumWidth(), 1346);
+    EXPECT_LE(window->minimumHeight(), 680);
+    EXPECT_GT(window->maximumWidth(), window->width());
+    EXPECT_GT(window->maximumHeight(), window->height());
+    auto* tabs = find("SSTab1");
+    auto* next = find("bttnNav0");
+    const QRect tabsBefore = tabs->geometry(), nextBefore = next->geometry();
+    const int bannerBefore = find("fraBanner")->width();
+    window->resize(window->size() + QSize(200, 100));
+    EXPECT_EQ(tabs->geometry(), tabsBefore.adjusted(0, 0, 200, 100));
+    EXPECT_EQ(next->geometry(), nextBefore.translated(200, 100));
+    EXPECT_EQ(find("fraBanner")->width(), bannerBefore + 200);
+}
+
 TEST_F(Window, StartsOnPageZeroWithBothNavigationButtonsOff)
 {
     EXPECT_EQ(window->windowTitle().toStdString(), windowCaption());

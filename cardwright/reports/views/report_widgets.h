@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QString>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include "reports/report_row.h"
@@ -24,6 +25,18 @@ struct ListColumn {
 
 // A fixed-size dialog with neither minimise nor maximise button and no task-bar entry; size in twips.
 void makeFixedDialog(QDialog* dialog, const QString& caption, int widthTwips, int heightTwips);
+
+// A report window: a dialog with neither minimise nor maximise button and no task-bar entry, drawn at the
+// size in twips and resizable by its border (see makeResizable). Its children follow through anchors().
+void makeReportDialog(QDialog* dialog, const QString& caption, int widthTwips, int heightTwips);
+
+// Widens each column of view, where needed, to its header text and to the cells of its first rows, so
+// that neither starts cut off whatever the font. Call after the rows are in.
+void fitColumns(QTreeView* view);
+
+// What a report of a record group shows, for its title: "Transaction Data — validator 128539",
+// "Transaction Data — all validators".
+QString groupTitle(const QString& what, const std::string& group);
 
 void placeTwips(QWidget* widget, int x, int y, int width, int height);
 
