@@ -12,11 +12,13 @@
 #include "reports/views/report_widgets.h"
 #include "reportviews/log_fixture.h"
 #include "ui/anchors.h"
+#include "ui/twips.h"
 #include "ui/window_place.h"
 
 #include <QHeaderView>
 #include <QScrollArea>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +200,19 @@ TEST_F(ReportWindows, LogResultsColumnsReadTheirTypicalTexts)
     const QFontMetrics metrics = view->fontMetrics();
     EXPECT_GT(view->columnWidth(1), metrics.horizontalAdvance("Time Index"));
     EXPECT_GT(view->columnWidth(7), metrics.horizontalAdvance("DISABLED_BY_HOST"));
+}
+
+// Lists made before they have rows (the interface page's option lists) show every header whole.
+TEST(ReportLists, EmptyListsStartWithWholeHeaders)
+{
+    QWidget parent;
+    QTreeWidget* list = ui::addReportList(&parent, "lvPayoutOptions",
+                                          {{"Note", 1200}, {"BNV Encrypt", 1000}, {"Checksum", 900}, {"DES Key", 0}});
+    for (int c = 0; c < list->columnCount(); ++c) {
+        const QString header = list->headerItem()->text(c);
+        EXPECT_GT(list->columnWidth(c), list->header()->fontMetrics().horizontalAdvance(header)) << header.toStdString();
+    }
+    EXPECT_EQ(list->columnWidth(0), ui::twips(1200)) << "a drawn width wide enough stays";
 }
 
 TEST(ReportTitles, TellWhatTheWindowShows)

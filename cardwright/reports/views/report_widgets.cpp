@@ -109,6 +109,7 @@ QTreeWidget* addReportList(QWidget* parent, const char* name, std::initializer_l
         list->headerItem()->setTextAlignment(index, c.alignment | Qt::AlignVCenter);
         ++index;
     }
+    fitColumns(list); // no rows yet: every header shows whole from the start
     return list;
 }
 

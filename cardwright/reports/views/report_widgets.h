@@ -45,7 +45,8 @@ QGroupBox* addFrame(QWidget* parent, const QString& caption, int x, int y, int w
 QPushButton* addButton(QWidget* parent, const char* name, const QString& caption, int x, int y, int width,
                        int height);
 
-// A list view in report mode: no tree decoration, whole-row selection, the columns in order.
+// A list view in report mode: no tree decoration, whole-row selection, the columns in order, each at least
+// as wide as its header.
 QTreeWidget* addReportList(QWidget* parent, const char* name, std::initializer_list<ListColumn> columns);
 
 // A row of a report list; its key (the row's identity) is kept in Qt::UserRole of column 0.
