@@ -47,6 +47,7 @@ int main(int argc, char** argv)
     vlp.library().setReporter(reportLibrary);
     station.cardSeal.library().setReporter(reportLibrary);
     station.StartUp(cw::applicationDataFolder(), cw::programFolder());
+    prompts.setDataFolder(station.dataFolder.string());
 
     cw::ProgrammerWorker worker(vlp, prompts);
     cw::frmCardOptions window(station, worker, prompts, cw::systemSerialPorts);

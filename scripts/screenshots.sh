@@ -122,17 +122,17 @@ select=$(window "Select Data")
 aside "$select"
 shot "$select" 06-select-data
 click "$select" 52 260 2
-transactions=$(window "Show All")
+transactions=$(window "^Transaction Data .* all validators$")
 xdotool windowmove "$transactions" 650 500
 sleep 0.3
 shot "$transactions" 07-transactions
 close_window "$transactions"
-# Calibration Data for the first validator (the row under "Show All"); its title is the serial number.
+# Calibration Data for the first validator (the row under "Show All"); its title names the validator.
 click "$log" 100 444 1
 select=$(window "Select Data")
 click "$select" 52 77 0.4
 click "$select" 52 260 2
-graph=$(window "^[0-9]+$")
+graph=$(window "^Sensor calibration Data .* validator [0-9]+$")
 xdotool windowmove "$graph" 0 0
 sleep 0.3
 click "$graph" 60 65 1 # Right IR Rear: reading, target and gain lie apart
@@ -141,8 +141,10 @@ close_window "$graph"
 # A double click on a credit record (row 1) opens its note data; with "Overlay Graphs" ticked a second
 # credit (row 8) is drawn over it in another colour.
 xdotool mousemove --window "$log" 450 63 click --repeat 2 --delay 100 1
-note=$(window "^CASH_CREDIT_TRANSACTION 50 EUR$")
+note=$(window "^Note data .* record 1: CASH_CREDIT_TRANSACTION 50 EUR$")
+# It opens beside the list, as narrow as the room there; shown here at the size it is drawn at.
 xdotool windowmove "$note" 0 0
+xdotool windowsize "$note" 841 816
 sleep 0.3
 click "$note" 167 784 0.3 # Overlay Graphs
 xdotool mousemove --window "$log" 450 161 click --repeat 2 --delay 100 1

@@ -8,7 +8,7 @@ if(TARGET cwui)
   cw_add_test(reportviews_windows GUI
     SOURCES ${RV}/qt_test_main.cpp ${RV}/twin_gauge_test.cpp ${RV}/select_dialogs_test.cpp
             ${RV}/log_results_test.cpp ${RV}/stats_windows_test.cpp
-            ${RV}/file_filter_test.cpp ${RV}/app_icon_test.cpp
+            ${RV}/file_filter_test.cpp ${RV}/app_icon_test.cpp ${RV}/window_fit_test.cpp
     LIBS cwui Qt6::Test)
   cw_add_test(reportviews_note_graph GUI
     SOURCES ${RV}/qt_test_main.cpp ${RV}/note_graph_windows_test.cpp

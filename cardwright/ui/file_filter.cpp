@@ -1,5 +1,6 @@
 #include "ui/file_filter.h"
 
+#include <filesystem>
 #include <vector>
 
 namespace cw::ui {
@@ -76,6 +77,29 @@ std::string qtNameFilters(const std::string& filter)
         out += label(parts[i], patterns) + " (" + qtPatterns(patterns) + ")";
     }
     return out;
+}
+
+std::string filterExtension(const std::string& filter, std::size_t index)
+{
+    const std::vector<std::string> parts = split(filter, '|');
+    if (2 * index + 1 >= parts.size())
+        return {};
+    const std::string first = trimmed(split(parts[2 * index + 1], ';').front());
+    if (first.rfind("*.", 0) != 0)
+        return {};
+    const std::string extension = first.substr(2);
+    if (extension.empty() || extension.find_first_of("*?[") != std::string::npos)
+        return {};
+    return extension;
+}
+
+std::string withFilterExtension(const std::string& path, const std::string& filter, std::size_t index)
+{
+    const std::filesystem::path name = std::filesystem::path(path).filename();
+    const std::string extension = filterExtension(filter, index);
+    if (name.empty() || name.has_extension() || extension.empty())
+        return path;
+    return path + "." + extension;
 }
 
 } // namespace cw::ui

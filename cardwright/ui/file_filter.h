@@ -3,6 +3,7 @@
 // separated by spaces, and chains filters with ";;".
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace cw::ui {
@@ -12,5 +13,13 @@ namespace cw::ui {
 // A description that ends with its own patterns drops them, so the label does not show them twice.
 // A filter without "|" is handed on unchanged; a last description without patterns is left out.
 std::string qtNameFilters(const std::string& filter);
+
+// The extension that the index-th filter's first pattern names, without its dot: "nrc" for filter 0 of
+// "TK log Records *.nrc|*.nrc"; empty when that pattern names none ("*.*", "*") or there is no such filter.
+std::string filterExtension(const std::string& filter, std::size_t index);
+
+// A file name typed without extension takes the chosen filter's, so the file shows under that filter when
+// it is opened again: "/data/day1" -> "/data/day1.nrc". A name with an extension of its own is kept.
+std::string withFilterExtension(const std::string& path, const std::string& filter, std::size_t index);
 
 } // namespace cw::ui

@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QThread>
 
+#include <algorithm>
+
 namespace cw::ui {
 
 namespace {
@@ -88,17 +90,38 @@ std::optional<std::string> QtPrompts::openFile(const std::string& title, const s
 {
     return onUiThread([&] {
         return chosen(QFileDialog::getOpenFileName(parent_, QString::fromStdString(title),
-                                                   QString::fromStdString(folder), nameFilters(filter)));
+                                                   QString::fromStdString(folder.empty() ? dataFolder_ : folder),
+                                                   nameFilters(filter)));
     });
 }
 
+// A name typed without extension gets the chosen filter's before the dialog checks for a file to replace,
+// so the question about replacing one is asked of the name that is written.
 std::optional<std::string> QtPrompts::saveFile(const std::string& title, const std::string& filter,
                                                const std::string& folder, const std::string& fileName)
 {
-    return onUiThread([&] {
-        const QString start = QString::fromStdString(folder.empty() ? fileName : folder + "/" + fileName);
-        return chosen(
-            QFileDialog::getSaveFileName(parent_, QString::fromStdString(title), start, nameFilters(filter)));
+    return onUiThread([&]() -> std::optional<std::string> {
+        const std::string base = folder.empty() ? dataFolder_ : folder;
+        const QString start = QString::fromStdString(base.empty() ? fileName : base + "/" + fileName);
+        QFileDialog dialog(parent_, QString::fromStdString(title), start, nameFilters(filter));
+        dialog.setObjectName(QStringLiteral("QFileDialog"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        auto filterIndex = [&dialog] {
+            const qsizetype index = dialog.nameFilters().indexOf(dialog.selectedNameFilter());
+            return static_cast<std::size_t>(std::max<qsizetype>(0, index));
+        };
+        auto takeSuffix = [&] {
+            dialog.setDefaultSuffix(QString::fromStdString(filterExtension(filter, filterIndex())));
+        };
+        takeSuffix();
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, takeSuffix);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        const auto path = chosen(dialog.selectedFiles().front());
+        if (!path)
+            return std::nullopt;
+        return withFilterExtension(*path, filter, filterIndex());
     });
 }
 

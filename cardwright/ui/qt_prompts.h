@@ -17,6 +17,8 @@ public:
     explicit QtPrompts(QWidget* parentWindow = nullptr);
 
     void setParentWindow(QWidget* window) { parent_ = window; }
+    // Where file dialogs start when the caller names no folder: the program's data folder.
+    void setDataFolder(const std::string& folder) { dataFolder_ = folder; }
 
     Answer message(const std::string& text, const std::string& title, Icon icon, Buttons buttons) override;
     std::optional<std::string> openFile(const std::string& title, const std::string& filter,
@@ -31,6 +33,7 @@ private:
     auto onUiThread(Fn fn) -> decltype(fn());
 
     QPointer<QWidget> parent_;
+    std::string dataFolder_;
 };
 
 } // namespace cw::ui

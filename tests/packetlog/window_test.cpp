@@ -77,16 +77,17 @@ TEST_F(PacketLogWindow, ShowsTheDecodedTextOfItsDisplayType)
         cardmaker::Protocol protocol;
         int displayType;
         PacketLogMode mode;
-    } cases[] = {{cardmaker::Protocol::Vlp, 1, PacketLogMode::Vlp},
-                 {cardmaker::Protocol::CcTalk, 2, PacketLogMode::CcTalk},
-                 {cardmaker::Protocol::Mdb, 3, PacketLogMode::Mdb},
-                 {cardmaker::Protocol::Mdb, 4, PacketLogMode::Raw},
-                 {cardmaker::Protocol::Vlp, 0, PacketLogMode::Raw}};
+        std::string modeName; // as the main window offers it, in the caption
+    } cases[] = {{cardmaker::Protocol::Vlp, 1, PacketLogMode::Vlp, "VLP data"},
+                 {cardmaker::Protocol::CcTalk, 2, PacketLogMode::CcTalk, "CCT data"},
+                 {cardmaker::Protocol::Mdb, 3, PacketLogMode::Mdb, "MDB data"},
+                 {cardmaker::Protocol::Mdb, 4, PacketLogMode::Raw, "Raw data"},
+                 {cardmaker::Protocol::Vlp, 0, PacketLogMode::Raw, "Raw data"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.displayType);
         const Bytes data = recorded(c.protocol, 4);
         open(data, c.displayType);
-        EXPECT_EQ(window->windowTitle(), "Serial comunications log");
+        EXPECT_EQ(window->windowTitle().toStdString(), "Serial comunications log \u2014 " + c.modeName);
         EXPECT_EQ(window->windowIcon().cacheKey(), parent.windowIcon().cacheKey());
         EXPECT_EQ(window->mode(), c.mode);
         const std::string text = decodePacketLog(data, c.mode);

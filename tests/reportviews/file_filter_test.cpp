@@ -20,6 +20,7 @@ namespace cw::ui {
 namespace {
 
 using ::testing::ElementsAre;
+namespace fs = std::filesystem;
 
 struct FilterCase {
     const char* filter;
@@ -43,6 +44,31 @@ TEST(FileFilter, PairsBecomeQtNameFilters)
 {
     for (const FilterCase& c : kFilterCases)
         EXPECT_EQ(qtNameFilters(c.filter), c.qt) << c.filter;
+}
+
+TEST(FileFilter, TypedNameTakesTheChosenFiltersExtension)
+{
+    const char* both = "TK log Records *.nrc|*.nrc|Log CSV *.csv;*.txt|*.csv;*.txt|All files *.*|*.*";
+    const struct {
+        const char* path;
+        const char* filter;
+        std::size_t index;
+        const char* expected;
+    } cases[] = {
+        {"/data/day1", "TK log Records *.nrc|*.nrc", 0, "/data/day1.nrc"},
+        {"/data/day1", both, 1, "/data/day1.csv"},            // the first pattern of the chosen filter
+        {"/data/day1", both, 2, "/data/day1"},                // "*.*" names no extension
+        {"/data/day1", both, 3, "/data/day1"},                // no such filter
+        {"/data/day1.bak", "TK log Records *.nrc|*.nrc", 0, "/data/day1.bak"}, // an extension of its own
+        {"/data/day1.nrc", "TK log Records *.nrc|*.nrc", 0, "/data/day1.nrc"},
+        {"/data.old/day1", "TK log Records *.nrc|*.nrc", 0, "/data.old/day1.nrc"}, // a dot in the folder
+        {"/data/.profile", "Note Data *.nt1|*.nt1", 0, "/data/.profile.nt1"},     // a leading dot is no extension
+        {"/data/day1", "Pictures *.bmp;*.gif|*.bmp;*.gif", 0, "/data/day1.bmp"},
+        {"/data/day1", "Anything|*", 0, "/data/day1"},
+        {"/data/day1", "plain text", 0, "/data/day1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(withFilterExtension(c.path, c.filter, c.index), c.expected) << c.path << " with " << c.filter;
 }
 
 // The names the dialog's file list offers in its folder: files a filter hides are left out of the list,
@@ -111,6 +137,35 @@ TEST_F(PromptDialogs, OpenAndSaveDialogsListTheFilesOfTheirFilter)
     EXPECT_THAT(save.filters, ElementsAre("Log CSV (*.csv)", "All files (*.*)"));
     EXPECT_THAT(save.names, ElementsAre("log.csv"));
     EXPECT_THAT(script.seen, ElementsAre("QFileDialog:Open save raw data records", "QFileDialog:Save Data as CSV file"));
+}
+
+// Saving with no folder given starts in the data folder; "day1" is saved as day1.nrc, which the import
+// dialog's "*.nrc" filter then lists.
+TEST_F(PromptDialogs, SaveStartsInTheDataFolderAndAddsTheFiltersExtension)
+{
+    prompts.setDataFolder(dir.path().string());
+    std::string startFolder;
+    std::vector<std::string> listedOnImport;
+    test::ModalScript script({[&](QWidget* window) {
+                                  auto* dialog = qobject_cast<QFileDialog*>(window);
+                                  ASSERT_NE(dialog, nullptr);
+                                  startFolder = dialog->directory().absolutePath().toStdString();
+                                  dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText("day1");
+                                  static_cast<QDialog*>(dialog)->accept();
+                              },
+                              [&](QWidget* window) {
+                                  auto* dialog = qobject_cast<QFileDialog*>(window);
+                                  ASSERT_NE(dialog, nullptr);
+                                  listedOnImport = listedNames(dialog);
+                                  window->close();
+                              }});
+    const auto saved = prompts.saveFile("Save records as raw data", "TK log Records *.nrc|*.nrc", "", "");
+    EXPECT_EQ(startFolder, fs::canonical(dir.path()).string());
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(fs::path(*saved).filename(), "day1.nrc");
+    std::ofstream(*saved) << "x";
+    prompts.openFile("Open save raw data records", "TK log Records *.nrc|*.nrc", "");
+    EXPECT_THAT(listedOnImport, ::testing::UnorderedElementsAre("card.nrc", "day1.nrc"));
 }
 
 } // namespace

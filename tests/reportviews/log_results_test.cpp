@@ -90,7 +90,7 @@ TEST_F(LogResults, ListShowsNineColumnsAndOneKeyedRowPerRecord)
     set.records[1].dipSwitch = 5;
     set.records.push_back(test::blankRecord());
     auto window = open();
-    EXPECT_EQ(window->windowTitle(), "TK Log Data records");
+    EXPECT_EQ(window->windowTitle().toStdString(), "TK Log Data records \u2014 2 validators");
     QTreeView* view = list(window.get());
     QAbstractItemModel* model = view->model();
 
@@ -100,7 +100,9 @@ TEST_F(LogResults, ListShowsNineColumnsAndOneKeyedRowPerRecord)
     ASSERT_EQ(model->columnCount(), 9);
     for (int c = 0; c < 9; ++c) {
         EXPECT_EQ(model->headerData(c, Qt::Horizontal).toString(), headers[c]);
-        EXPECT_EQ(view->columnWidth(c), ui::twips(widths[c]));
+        // Drawn widths at least, wider where the header or a cell needs it.
+        EXPECT_GE(view->columnWidth(c), ui::twips(widths[c])) << headers[c];
+        EXPECT_GE(view->columnWidth(c), view->header()->sectionSizeHint(c)) << headers[c];
     }
     ASSERT_EQ(model->rowCount(), 3);
     QStringList row1;
@@ -128,7 +130,7 @@ TEST_F(LogResults, OneValidatorOpensTransactionsAtOnce)
     auto window = open();
     ModalScript script;
     press(window.get(), "bttnCashTransaction");
-    EXPECT_THAT(script.seen, ElementsAre("frmTransaction:Show All"));
+    EXPECT_THAT(script.seen, ElementsAre("frmTransaction:Transaction Data \u2014 all validators"));
 }
 
 // The record group dialog opens with "Show All" selected, so OK right away reports on every record.
@@ -141,7 +143,8 @@ TEST_F(LogResults, TwoValidatorsAskForTheGroupFirst)
         const char* window;
         const char* accepts;
     };
-    for (const Case& c : {Case{2, "frmTransaction:7002", "1"}, Case{-1, "frmTransaction:Show All", "2"}}) {
+    for (const Case& c : {Case{2, "frmTransaction:Transaction Data \u2014 validator 7002", "1"},
+                          Case{-1, "frmTransaction:Transaction Data \u2014 all validators", "2"}}) {
         const TransactionRun run = runTransactions(window.get(), c.row);
         EXPECT_THAT(run.seen, ElementsAre("frmLogSelectSerial:Select Data", c.window));
         EXPECT_THAT(run.groups, ElementsAre("Show All", "5001", "7002"));
@@ -166,14 +169,15 @@ TEST_F(LogResults, GroupChoiceCancelledOrEmpty)
             d->findChild<QPushButton*>("bttnOK")->click();
         }});
         press(window.get(), "bttnCashTransaction");
-        EXPECT_THAT(script.seen, ElementsAre("frmLogSelectSerial:Select Data", "frmTransaction:"));
+        EXPECT_THAT(script.seen, ElementsAre("frmLogSelectSerial:Select Data",
+                                             "frmTransaction:Transaction Data \u2014 no validator chosen"));
         EXPECT_EQ(group, "");
     }
     {
-        ModalScript script;
+        ModalScript script; // closes the dialog with its close box
         press(window.get(), "bttnCalibrationData");
-        EXPECT_THAT(script.seen, ElementsAre("frmLogSelectSerial:Select Data", "frmGraphData:Show All"));
-        EXPECT_EQ(group, "Show All"); // the close box keeps the group
+        EXPECT_THAT(script.seen, ElementsAre("frmLogSelectSerial:Select Data"));
+        EXPECT_EQ(group, "Cancel"); // the close box cancels as Cancel does
     }
 }
 
@@ -272,7 +276,8 @@ TEST_F(LogResults, KeepsItsRecordsWhenTheProgramSetIsReplaced)
 
     const TransactionRun run = runTransactions(window.get(), 2);
     EXPECT_THAT(run.groups, ElementsAre("Show All", "5001", "7002"));
-    EXPECT_THAT(run.seen, ElementsAre("frmLogSelectSerial:Select Data", "frmTransaction:7002"));
+    EXPECT_THAT(run.seen,
+                ElementsAre("frmLogSelectSerial:Select Data", "frmTransaction:Transaction Data \u2014 validator 7002"));
     EXPECT_EQ(run.accepts, "1");
 
     prompts.paths = {(dir / "log.csv").string()};

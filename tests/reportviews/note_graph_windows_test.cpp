@@ -201,7 +201,9 @@ TEST_F(NoteGraphWindows, CalibrationDataOpensTheGraphOfTheFirstSensor)
         EXPECT_EQ(points(chart, "Path Reading")[0], QPointF(1, 51));
         EXPECT_EQ(points(chart, "Path Target")[2], QPointF(3, 151));
     });
-    EXPECT_THAT(seen, ElementsAre("frmLogSelectSerial:Select Data", "frmGraphData:Show All"));
+    EXPECT_THAT(seen,
+                ElementsAre("frmLogSelectSerial:Select Data",
+                            "frmGraphData:Sensor calibration Data \u2014 all validators"));
     EXPECT_EQ(sensors, (std::vector<std::string>{"  LEFT              ", "Sensor 1          ", "Sensor 2          ",
                                                  "Sensor 3          ", "Sensor 4          "}));
 }
@@ -215,7 +217,9 @@ TEST_F(NoteGraphWindows, GraphOfAChosenGroupAndOfAnEmptyOne)
     auto window = open();
     std::string title;
     auto seen = withGraph(window.get(), 2, [&](frmGraphData* graph) { title = chartOf(graph)->title().toStdString(); });
-    EXPECT_THAT(seen, ElementsAre("frmLogSelectSerial:Select Data", "frmGraphData:7002"));
+    EXPECT_THAT(seen,
+                ElementsAre("frmLogSelectSerial:Select Data",
+                            "frmGraphData:Sensor calibration Data \u2014 validator 7002"));
     EXPECT_EQ(title, "Sensor 0 2 samples");
 
     // OK without a selection gives the empty group: an empty chart that says so.
@@ -231,7 +235,9 @@ TEST_F(NoteGraphWindows, GraphOfAChosenGroupAndOfAnEmptyOne)
                             w->close();
                         }});
     window->findChild<QPushButton*>("bttnCalibrationData")->click();
-    EXPECT_THAT(script.seen, ElementsAre("frmLogSelectSerial:Select Data", "frmGraphData:"));
+    EXPECT_THAT(script.seen,
+                ElementsAre("frmLogSelectSerial:Select Data",
+                            "frmGraphData:Sensor calibration Data \u2014 no validator chosen"));
     EXPECT_EQ(title, "Sensor 0 0 samples");
     EXPECT_EQ(series, 0u);
 }
@@ -323,25 +329,28 @@ TEST_F(NoteGraphWindows, DoubleClickShowsTheNoteInOneReusedWindow)
     ASSERT_NE(note, nullptr);
     EXPECT_TRUE(note->isVisible());
     EXPECT_FALSE(note->isModal());
-    EXPECT_EQ(note->windowTitle(), "CASH_CREDIT_TRANSACTION 50 EUR");
+    EXPECT_EQ(note->windowTitle(), "Note data \u2014 record 0: CASH_CREDIT_TRANSACTION 50 EUR");
     EXPECT_EQ(note->findChild<QLabel*>("lblLength")->text(), "Length: 45");
     ASSERT_EQ(note->boxes().size(), 20u);
     for (std::size_t k = 0; k < 20; ++k)
         EXPECT_EQ(note->boxes()[k]->isBlank(), k >= 3) << k;
+    // At the size it is drawn at the window holds five rows of four boxes; it may open smaller, to fit the
+    // screen or beside the list, and then scrolls.
+    note->resize(ui::twips(12615), ui::twips(12240));
     EXPECT_EQ(note->boxes()[19]->geometry(), QRect(ui::twips(120 + 3120 * 3), ui::twips(120 + 2280 * 4),
                                                    ui::twips(3012), ui::twips(2172)));
     EXPECT_EQ(note->findChild<QScrollArea*>()->verticalScrollBar()->maximum(), 0) << "20 boxes need no scrolling";
 
     doubleClick(window.get(), 2);
     EXPECT_EQ(window->noteWindow(), note);
-    EXPECT_EQ(note->windowTitle(), "HOST REJECT 10 EUR");
+    EXPECT_EQ(note->windowTitle(), "Note data \u2014 record 2: HOST REJECT 10 EUR");
     EXPECT_EQ(note->findChild<QLabel*>("lblLength")->text(), "Length: 30");
     // Without "Overlay Graphs" the earlier record's third box does not linger.
     for (std::size_t k = 0; k < 20; ++k)
         EXPECT_EQ(note->boxes()[k]->isBlank(), k >= 2) << k;
 
     note->findChild<QPushButton*>("bttnClear")->click();
-    EXPECT_EQ(note->windowTitle(), "");
+    EXPECT_EQ(note->windowTitle(), "Note data");
     EXPECT_EQ(note->findChild<QLabel*>("lblLength")->text(), "Length: 30");
     for (ui::NotePlotBox* box : note->boxes())
         EXPECT_TRUE(box->isBlank());
@@ -401,14 +410,19 @@ TEST_F(NoteGraphWindows, MoreThanTwentySensorsScroll)
     ASSERT_NE(note, nullptr);
     ASSERT_EQ(note->boxes().size(), 24u);
     EXPECT_FALSE(note->boxes()[23]->isBlank());
-    // Box 23 is the fourth of the sixth row of the same grid.
+    auto* area = note->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    // However narrow the window opened, its boxes flow into the columns it has room for.
+    for (ui::NotePlotBox* box : note->boxes())
+        EXPECT_LE(box->geometry().right(), area->viewport()->width()) << box->objectName().toStdString();
+
+    // At the width it is drawn at, box 23 is the fourth of the sixth row of the same grid.
+    note->resize(ui::twips(12615), note->height());
     const QRect box19 = note->boxes()[19]->geometry(), box20 = note->boxes()[20]->geometry(),
                 box23 = note->boxes()[23]->geometry();
     EXPECT_EQ(box23.topLeft(), box19.topLeft() + QPoint(0, ui::twips(2280)));
     EXPECT_EQ(box20.topLeft(), note->boxes()[16]->geometry().topLeft() + QPoint(0, ui::twips(2280)));
     EXPECT_EQ(box23.size(), QSize(ui::twips(3012), ui::twips(2172)));
-    auto* area = note->findChild<QScrollArea*>();
-    ASSERT_NE(area, nullptr);
     EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
     EXPECT_LE(box23.right(), area->viewport()->width()) << "the scroll bar covers no box";
 }

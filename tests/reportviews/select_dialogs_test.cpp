@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace cw {
@@ -54,15 +55,23 @@ TEST_F(LogSelectFixture, OkRightAwayTakesShowAll)
     EXPECT_EQ(group, "");
 }
 
-TEST_F(LogSelectFixture, CancelAndCloseBox)
+// Every way of leaving without OK chooses nothing, so no report opens.
+TEST_F(LogSelectFixture, CancelCloseBoxAndEscapeAllCancel)
 {
-    dialog.show();
-    dialog.close();
-    EXPECT_EQ(group, "Show All");
-    dialog.show();
-    press("bttnCancel");
-    EXPECT_EQ(group, "Cancel");
-    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    const struct {
+        const char* way;
+        std::function<void()> leave;
+    } ways[] = {{"Cancel", [&] { press("bttnCancel"); }},
+                {"close box", [&] { dialog.close(); }},
+                {"Escape", [&] { QTest::keyClick(&dialog, Qt::Key_Escape); }}};
+    for (const auto& w : ways) {
+        group = "Show All";
+        dialog.show();
+        w.leave();
+        EXPECT_EQ(group, "Cancel") << w.way;
+        EXPECT_EQ(dialog.result(), QDialog::Rejected) << w.way;
+        EXPECT_FALSE(dialog.isVisible()) << w.way;
+    }
 }
 
 TEST_F(LogSelectFixture, DoubleClickChooses)

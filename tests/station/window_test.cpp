@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QSignalSpy>
 #include <QTabWidget>
 
@@ -55,6 +56,33 @@ protected:
     void click(const char* name) { find<QAbstractButton>(name)->click(); }
 
 };
+
+// The main window opens at its drawn size, fits a 1366 x 768 screen and can be made larger: the pages
+// take the room, the banner spans the width and the wizard buttons stay in the bottom right corner.
+TEST_F(Window, ResizesWithPagesThatGrow)
+{
+    // Not shown (a shown window outlives this program's static application at exit): a hidden window gets
+    // its resize event when it is shown, so the test hands it over itself.
+    auto resized = [this](QSize size) {
+        const QSize old = window->size();
+        window->resize(size);
+        QResizeEvent event(size, old);
+        QApplication::sendEvent(window.get(), &event);
+    };
+    resized(window->size());
+    EXPECT_LE(window->minimumWidth(), 1346);
+    EXPECT_LE(window->minimumHeight(), 680);
+    EXPECT_GT(window->maximumWidth(), window->width());
+    EXPECT_GT(window->maximumHeight(), window->height());
+    auto* tabs = find("SSTab1");
+    auto* next = find("bttnNav0");
+    const QRect tabsBefore = tabs->geometry(), nextBefore = next->geometry();
+    const int bannerBefore = find("fraBanner")->width();
+    resized(window->size() + QSize(200, 100));
+    EXPECT_EQ(tabs->geometry(), tabsBefore.adjusted(0, 0, 200, 100));
+    EXPECT_EQ(next->geometry(), nextBefore.translated(200, 100));
+    EXPECT_EQ(find("fraBanner")->width(), bannerBefore + 200);
+}
 
 TEST_F(Window, StartsOnPageZeroWithBothNavigationButtonsOff)
 {

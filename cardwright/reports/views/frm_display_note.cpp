@@ -5,9 +5,12 @@
 #include "reports/views/note_plot_box.h"
 #include "reports/views/report_widgets.h"
 #include "station/titles.h"
+#include "ui/anchors.h"
 #include "ui/twips.h"
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QStyle>
@@ -20,7 +23,6 @@ namespace cw {
 namespace {
 
 constexpr std::size_t kBoxesShown = 20;
-constexpr int kBoxColumns = 4;
 constexpr int kBoxWidth = 3012, kBoxHeight = 2172, kBoxPitchX = 3120, kBoxPitchY = 2280, kBoxMargin = 120;
 // The window's client area: the height leaves out the title bar and borders that the form's outer size
 // includes, so no empty strip is left below the buttons.
@@ -28,6 +30,8 @@ constexpr int kWindowWidth = 12615, kWindowHeight = 12240;
 constexpr int kPlotAreaHeight = 11460; // above the row of buttons
 // Below the last row of boxes, as below the fifth row when there are 20 boxes.
 constexpr int kBottomGap = kPlotAreaHeight - (kBoxMargin + kBoxPitchY * 4 + kBoxHeight);
+// Narrowed to open beside the log list, the window keeps two columns of boxes.
+constexpr int kNarrowestColumns = 2;
 
 // Overlaid records take turns through these colours, so each signal can be told from the others.
 const QColor kSignalColours[] = {QColor(0, 0, 0), QColor(0xc8, 0x3a, 0x2a), QColor(0x1f, 0x5f, 0xbf),
@@ -45,30 +49,56 @@ frmDisplayNote::frmDisplayNote(const LogRecordSet& set, Prompts& prompts, QWidge
     , length_(new QLabel(this))
 {
     setObjectName(QStringLiteral("frmDisplayNote"));
-    ui::makeFixedDialog(this, QString(), kWindowWidth, kWindowHeight);
+    ui::makeReportDialog(this, noteTitle(), kWindowWidth, kWindowHeight);
 
     area_->setFrameShape(QFrame::NoFrame);
     area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area_->setWidget(plots_);
+    area_->installEventFilter(this);
     ui::placeTwips(area_, 0, 0, kWindowWidth, kPlotAreaHeight);
-    ensureBoxes(kBoxesShown);
+    ui::anchors(this).add(area_, ui::kGrow);
 
-    connect(ui::addButton(this, "bttnClear", QStringLiteral("&Clear"), 360, 11520, 1572, 372), &QPushButton::clicked,
-            this, &frmDisplayNote::clearWindow);
+    // The controls under the plots share one row that keeps them apart however narrow the window is.
+    auto* row = new QWidget(this);
+    auto* controls = new QHBoxLayout(row);
+    controls->setContentsMargins(ui::twips(360), 0, ui::twips(120), 0);
+    QPushButton* clear = ui::addButton(row, "bttnClear", QStringLiteral("&Clear"), 0, 0, 1572, 372);
+    connect(clear, &QPushButton::clicked, this, &frmDisplayNote::clearWindow);
+    overlay_->setParent(row);
     overlay_->setObjectName(QStringLiteral("chkOverlay"));
-    ui::placeTwips(overlay_, 2400, 11640, 1812, 252);
-    connect(ui::addButton(this, "bttnExport", QStringLiteral("Export Last &Note"), 5280, 11520, 2052, 372),
-            &QPushButton::clicked, this, &frmDisplayNote::exportNote);
+    QPushButton* exportButton = ui::addButton(row, "bttnExport", QStringLiteral("Export Last &Note"), 0, 0, 2052, 372);
+    connect(exportButton, &QPushButton::clicked, this, &frmDisplayNote::exportNote);
+    length_->setParent(row);
     length_->setObjectName(QStringLiteral("lblLength"));
-    ui::placeTwips(length_, 9360, 11520, 2055, 255);
+    for (QPushButton* b : {clear, exportButton})
+        b->setMinimumWidth(b->width());
+    controls->addWidget(clear);
+    controls->addWidget(overlay_);
+    controls->addWidget(exportButton);
+    controls->addStretch(1);
+    controls->addWidget(length_);
+    ui::placeTwips(row, 0, 11520, kWindowWidth, 372);
+    ui::anchors(this).add(row, ui::Anchor{0, 1, 1, 1});
+
+    layoutBoxes(kBoxesShown);
+    setMinimumWidth(std::max(row->minimumSizeHint().width(),
+                             ui::twips(kBoxMargin * 2 + kBoxPitchX * (kNarrowestColumns - 1) + kBoxWidth)
+                                 + style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
 }
 
-// Boxes past the twentieth continue the grid of four a row; the plot area scrolls to them. The grid then
-// moves left as far as the scroll bar needs, so the fourth column stays whole.
-void frmDisplayNote::ensureBoxes(std::size_t count)
+// The plot area follows the window; its boxes flow into as many columns as its width holds, four at the
+// size the window is drawn at.
+bool frmDisplayNote::eventFilter(QObject* watched, QEvent* event)
 {
-    if (count <= boxes_.size())
-        return;
+    if (watched == area_ && event->type() == QEvent::Resize)
+        layoutBoxes(boxes_.size());
+    return QDialog::eventFilter(watched, event);
+}
+
+// Boxes past the twentieth continue the grid; the plot area scrolls to them. The grid then moves left as
+// far as the scroll bar needs, so the last column stays whole.
+void frmDisplayNote::layoutBoxes(std::size_t count)
+{
     while (boxes_.size() < count) {
         auto* box = new ui::NotePlotBox(plots_);
         box->setObjectName(QStringLiteral("Picture1_%1").arg(boxes_.size()));
@@ -76,19 +106,28 @@ void frmDisplayNote::ensureBoxes(std::size_t count)
         box->show();
         boxes_.push_back(box);
     }
-    const int rows = static_cast<int>((boxes_.size() + kBoxColumns - 1) / kBoxColumns);
-    const int height = ui::twips(kBoxMargin + kBoxPitchY * (rows - 1) + kBoxHeight + kBottomGap);
-    int left = ui::twips(kBoxMargin);
-    if (height > area_->height()) {
-        const int room = area_->width() - area_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        left = std::clamp((room - ui::twips(kBoxPitchX * (kBoxColumns - 1) + kBoxWidth)) / 2, 0, left);
+    const int pitchX = ui::twips(kBoxPitchX), boxWidth = ui::twips(kBoxWidth);
+    const int scrollBar = area_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // The left margin gives way before a column does.
+    auto columnsIn = [&](int room) { return std::max(1, (room - boxWidth) / pitchX + 1); };
+    auto heightOf = [&](int columns) {
+        const int rows = static_cast<int>((boxes_.size() + columns - 1) / columns);
+        return ui::twips(kBoxMargin + kBoxPitchY * (rows - 1) + kBoxHeight + kBottomGap);
+    };
+    int room = area_->width();
+    int columns = columnsIn(room);
+    if (heightOf(columns) > area_->height()) {
+        room -= scrollBar;
+        columns = columnsIn(room);
     }
+    const int used = pitchX * (columns - 1) + boxWidth;
+    const int left = std::clamp((room - used) / 2, 0, ui::twips(kBoxMargin));
     for (std::size_t k = 0; k < boxes_.size(); ++k) {
-        const int column = static_cast<int>(k) % kBoxColumns, row = static_cast<int>(k) / kBoxColumns;
-        boxes_[k]->setGeometry(left + ui::twips(kBoxPitchX * column), ui::twips(kBoxMargin + kBoxPitchY * row),
-                               ui::twips(kBoxWidth), ui::twips(kBoxHeight));
+        const int column = static_cast<int>(k) % columns, row = static_cast<int>(k) / columns;
+        boxes_[k]->setGeometry(left + pitchX * column, ui::twips(kBoxMargin + kBoxPitchY * row), boxWidth,
+                               ui::twips(kBoxHeight));
     }
-    plots_->setFixedSize(ui::twips(kWindowWidth), height);
+    plots_->setFixedSize(std::max(room, left + used), heightOf(columns));
 }
 
 void frmDisplayNote::clearBoxes()
@@ -107,9 +146,9 @@ void frmDisplayNote::DisplayData()
         return;
     const LogRecord& record = set_.records[static_cast<std::size_t>(selected)];
     shown_ = selected;
-    setWindowTitle(ui::cardText(noteCaption(record)));
+    setWindowTitle(noteTitle(selected, record));
     const std::size_t sensors = record.primarySensorCount;
-    ensureBoxes(sensors);
+    layoutBoxes(sensors);
     if (overlay_->isChecked()) {
         const bool drawnBefore = std::any_of(boxes_.begin(), boxes_.end(), [](auto* b) { return !b->isBlank(); });
         overlays_ += drawnBefore ? 1 : 0;
@@ -125,10 +164,20 @@ void frmDisplayNote::DisplayData()
     length_->setText(QString::fromStdString(noteLengthText(record)));
 }
 
+QString frmDisplayNote::noteTitle()
+{
+    return QStringLiteral("Note data");
+}
+
+QString frmDisplayNote::noteTitle(int recordNumber, const LogRecord& record)
+{
+    return noteTitle() + QStringLiteral(" \u2014 record %1: ").arg(recordNumber) + ui::cardText(noteCaption(record));
+}
+
 // The length label stays: it still tells the length of the record last shown.
 void frmDisplayNote::clearWindow()
 {
-    setWindowTitle(QString());
+    setWindowTitle(noteTitle());
     clearBoxes();
 }
 

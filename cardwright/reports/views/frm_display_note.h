@@ -32,8 +32,15 @@ public:
     // The plot boxes, one per primary sensor: 20, more when a record has more sensors.
     const std::vector<ui::NotePlotBox*>& boxes() const { return boxes_; }
 
+    // "Note data — record 12: CASH_CREDIT_TRANSACTION 20 EUR"; "Note data" while no record is drawn.
+    static QString noteTitle();
+    static QString noteTitle(int recordNumber, const LogRecord& record);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    void ensureBoxes(std::size_t count);
+    void layoutBoxes(std::size_t count);
     void clearBoxes();
     void clearWindow();
     void exportNote();

@@ -4,6 +4,7 @@
 #include "reports/views/calibration_chart.h"
 #include "reports/views/report_widgets.h"
 #include "station/titles.h"
+#include "ui/anchors.h"
 
 #include <QChartView>
 #include <QListWidget>
@@ -20,22 +21,28 @@ frmGraphData::frmGraphData(const LogRecordSet& set, Prompts& prompts, QWidget* p
     , view_(new QChartView)
 {
     setObjectName(QStringLiteral("frmGraphData"));
-    ui::makeFixedDialog(this, QStringLiteral("Sensor calibration Data"), 15300, 7770);
+    ui::makeReportDialog(this, QStringLiteral("Sensor calibration Data"), 15300, 7770);
 
     QGroupBox* frame = ui::addFrame(this, QString(), 120, 0, 3252, 7692);
+    ui::anchors(this).add(frame, ui::kGrowDown);
+    ui::Anchors& inFrame = ui::anchors(frame);
     list_->setParent(frame);
     list_->setObjectName(QStringLiteral("List1"));
     ui::placeTwips(list_, 120, 240, 2892, 6885);
+    inFrame.add(list_, ui::kGrowDown);
     connect(list_, &QListWidget::currentRowChanged, this, &frmGraphData::drawSensor);
-    connect(ui::addButton(frame, "bttnSavePng", QStringLiteral("Save as &PNG"), 120, 7200, 1392, 372),
-            &QPushButton::clicked, this, &frmGraphData::savePng);
-    connect(ui::addButton(frame, "bttnSaveCsv", QStringLiteral("Save as C&SV"), 1620, 7200, 1392, 372),
-            &QPushButton::clicked, this, &frmGraphData::saveCsv);
+    QPushButton* png = ui::addButton(frame, "bttnSavePng", QStringLiteral("Save as &PNG"), 120, 7200, 1392, 372);
+    QPushButton* csv = ui::addButton(frame, "bttnSaveCsv", QStringLiteral("Save as C&SV"), 1620, 7200, 1392, 372);
+    inFrame.add(png, ui::kBottom);
+    inFrame.add(csv, ui::kBottom);
+    connect(png, &QPushButton::clicked, this, &frmGraphData::savePng);
+    connect(csv, &QPushButton::clicked, this, &frmGraphData::saveCsv);
 
     view_->setParent(this);
     view_->setObjectName(QStringLiteral("msc1"));
     view_->setRenderHint(QPainter::Antialiasing);
     ui::placeTwips(view_, 3480, 120, ui::kCalibrationChartWidth, ui::kCalibrationChartHeight);
+    ui::anchors(this).add(view_, ui::kGrow);
 }
 
 void frmGraphData::SetDisplayMode(const std::string& group)

@@ -11,6 +11,8 @@
 #include "reports/views/log_list_model.h"
 #include "reports/views/report_widgets.h"
 #include "station/titles.h"
+#include "ui/anchors.h"
+#include "ui/window_place.h"
 #include "ui/twips.h"
 
 #include <QHeaderView>
@@ -26,9 +28,10 @@ frmLogResults::frmLogResults(LogRecordSet set, Prompts& prompts, std::filesystem
     , list_(new QTreeView)
 {
     setObjectName(QStringLiteral("frmLogResults"));
-    ui::makeFixedDialog(this, QStringLiteral("TK Log Data records"), 12732, 7092);
+    ui::makeReportDialog(this, logResultsTitle(set_), 12732, 7092);
 
     QGroupBox* frame = ui::addFrame(this, QString(), 120, 0, 12492, 6972);
+    ui::anchors(this).add(frame, ui::kGrow);
     list_->setParent(frame);
     list_->setObjectName(QStringLiteral("lv1"));
     list_->setRootIsDecorated(false);
@@ -39,19 +42,37 @@ frmLogResults::frmLogResults(LogRecordSet set, Prompts& prompts, std::filesystem
     for (std::size_t c = 0; c < kLogListColumnCount; ++c)
         list_->setColumnWidth(static_cast<int>(c), ui::twips(kLogListColumns[c].widthTwips));
     ui::placeTwips(list_, 240, 360, 12012, 5772);
+    ui::fitColumns(list_);
+    ui::Anchors& follow = ui::anchors(frame);
+    follow.add(list_, ui::kGrow);
     connect(list_, &QTreeView::doubleClicked, this, &frmLogResults::openRecord);
 
     const int y = 6480;
-    connect(ui::addButton(frame, "bttnCalibrationData", QStringLiteral("Calibration &Data"), 360, y, 2052, 372),
-            &QPushButton::clicked, this, &frmLogResults::showCalibration);
-    connect(ui::addButton(frame, "bttnCashTransaction", QStringLiteral("&Transaction Data"), 2640, y, 2052, 372),
-            &QPushButton::clicked, this, &frmLogResults::showTransactions);
-    connect(ui::addButton(frame, "bttnExportRaw", QStringLiteral("&Export as raw data"), 4920, y, 2052, 372),
-            &QPushButton::clicked, this, &frmLogResults::exportRaw);
-    connect(ui::addButton(frame, "bttnExportCSV", QStringLiteral("Export as &CSV"), 7320, y, 2052, 372),
-            &QPushButton::clicked, this, &frmLogResults::exportCsv);
-    connect(ui::addButton(frame, "bttnExit", QStringLiteral("E&xit"), 10200, y, 2052, 372), &QPushButton::clicked,
-            this, &QDialog::close);
+    auto button = [&](const char* name, const char* caption, int x, ui::Anchor anchor) {
+        QPushButton* b = ui::addButton(frame, name, QString::fromLatin1(caption), x, y, 2052, 372);
+        follow.add(b, anchor);
+        return b;
+    };
+    connect(button("bttnCalibrationData", "Calibration &Data", 360, ui::kBottom), &QPushButton::clicked, this,
+            &frmLogResults::showCalibration);
+    connect(button("bttnCashTransaction", "&Transaction Data", 2640, ui::kBottom), &QPushButton::clicked, this,
+            &frmLogResults::showTransactions);
+    connect(button("bttnExportRaw", "&Export as raw data", 4920, ui::kBottom), &QPushButton::clicked, this,
+            &frmLogResults::exportRaw);
+    connect(button("bttnExportCSV", "Export as &CSV", 7320, ui::kBottom), &QPushButton::clicked, this,
+            &frmLogResults::exportCsv);
+    connect(button("bttnExit", "E&xit", 10200, ui::kBottomRight), &QPushButton::clicked, this, &QDialog::close);
+}
+
+// The caption tells whose records these are, so two log windows side by side can be told apart.
+QString frmLogResults::logResultsTitle(const LogRecordSet& set)
+{
+    const QString caption = QStringLiteral("TK Log Data records");
+    if (set.serialNumbers.size() == 1)
+        return ui::groupTitle(caption, std::to_string(set.serialNumbers.front()));
+    if (set.serialNumbers.empty())
+        return caption;
+    return caption + QStringLiteral(" \u2014 %1 validators").arg(set.serialNumbers.size());
 }
 
 // The note window reads this window's records: it goes first, before the records do.
@@ -77,7 +98,7 @@ void frmLogResults::showTransactions()
         return;
     frmTransaction window(set_, this);
     window.InitTransactionStats(set_.recordGroup);
-    window.setWindowTitle(QString::fromStdString(set_.recordGroup));
+    window.setWindowTitle(ui::groupTitle(QStringLiteral("Transaction Data"), set_.recordGroup));
     window.exec();
 }
 
@@ -87,7 +108,7 @@ void frmLogResults::showCalibration()
         return;
     frmGraphData window(set_, prompts_, this);
     window.SetDisplayMode(set_.recordGroup);
-    window.setWindowTitle(ui::cardText(set_.recordGroup));
+    window.setWindowTitle(ui::groupTitle(QStringLiteral("Sensor calibration Data"), set_.recordGroup));
     window.setSensorList(calibrationSensorList(set_));
     window.exec();
 }
@@ -127,9 +148,12 @@ void frmLogResults::openRecord(const QModelIndex& index)
     if (row >= set_.records.size() || !carriesNoteData(set_.records[row]))
         return;
     set_.selectedRecord = static_cast<int>(row);
-    if (noteWindow_ == nullptr)
+    const bool first = noteWindow_ == nullptr;
+    if (first)
         noteWindow_ = new frmDisplayNote(set_, prompts_, this);
     noteWindow_->DisplayData();
+    if (first)
+        ui::placeBeside(noteWindow_, this);
     noteWindow_->show();
     noteWindow_->raise();
 }

@@ -32,6 +32,9 @@ public:
     // The note data window once a double click has opened it, otherwise null.
     frmDisplayNote* noteWindow() const { return noteWindow_; }
 
+    // "TK Log Data records — validator 128539", or the number of validators when there are more.
+    static QString logResultsTitle(const LogRecordSet& set);
+
 private:
     bool chooseRecordGroup();
     void showTransactions();

@@ -1,6 +1,7 @@
 #include "reports/views/frm_log_select_serial.h"
 
 #include "reports/views/report_widgets.h"
+#include "ui/anchors.h"
 #include "ui/twips.h"
 
 #include <QLabel>
@@ -15,15 +16,17 @@ frmLogSelectSerial::frmLogSelectSerial(std::span<const std::uint32_t> serialNumb
     , list_(new QListWidget)
 {
     setObjectName(QStringLiteral("frmLogSelectSerial"));
-    ui::makeFixedDialog(this, QStringLiteral("Select Data"), 3465, 4290);
+    ui::makeReportDialog(this, QStringLiteral("Select Data"), 3465, 4290);
 
     QGroupBox* frame = ui::addFrame(this, QString(), 120, 120, 3252, 3372);
+    ui::anchors(this).add(frame, ui::kGrow);
     auto* label = new QLabel(QStringLiteral("Select record group required"), frame);
     label->setObjectName(QStringLiteral("Label1"));
     label->move(ui::twips(240), ui::twips(360));
     list_->setParent(frame);
     list_->setObjectName(QStringLiteral("List1"));
     ui::placeTwips(list_, 240, 720, 2652, 2205);
+    ui::anchors(frame).add(list_, ui::kGrow);
 
     list_->addItem(QStringLiteral("Show All"));
     for (std::uint32_t serial : serialNumbers)
@@ -34,9 +37,11 @@ frmLogSelectSerial::frmLogSelectSerial(std::span<const std::uint32_t> serialNumb
 
     QPushButton* ok = ui::addButton(this, "bttnOK", QStringLiteral("&OK"), 240, 3720, 1092, 372);
     QPushButton* cancel = ui::addButton(this, "bttnCancel", QStringLiteral("&Cancel"), 2160, 3720, 1092, 372);
+    ui::anchors(this).add(ok, ui::kBottom);
+    ui::anchors(this).add(cancel, ui::kBottomRight);
     connect(ok, &QPushButton::clicked, this, &frmLogSelectSerial::choose);
     connect(list_, &QListWidget::itemDoubleClicked, this, &frmLogSelectSerial::choose);
-    connect(cancel, &QPushButton::clicked, this, &frmLogSelectSerial::cancel);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void frmLogSelectSerial::choose()
@@ -46,10 +51,11 @@ void frmLogSelectSerial::choose()
     accept();
 }
 
-void frmLogSelectSerial::cancel()
+// Cancel, Escape and the close box all end here: the user chose nothing, so nothing opens.
+void frmLogSelectSerial::reject()
 {
     recordGroup_ = kCancelledGroup;
-    reject();
+    QDialog::reject();
 }
 
 } // namespace cw

@@ -18,14 +18,15 @@ class frmLogSelectSerial : public QDialog {
     Q_OBJECT
 public:
     // Lists "Show All", selected, and the serial numbers. OK or a double click writes the chosen text into
-    // recordGroup (empty when the user cleared the selection), Cancel writes "Cancel", the close box leaves
-    // it alone.
+    // recordGroup (empty when the user cleared the selection); Cancel, Escape and the close box write
+    // "Cancel".
     frmLogSelectSerial(std::span<const std::uint32_t> serialNumbers, std::string& recordGroup,
                        QWidget* parent = nullptr);
 
+    void reject() override;
+
 private:
     void choose();
-    void cancel();
 
     std::string& recordGroup_;
     QListWidget* list_;

@@ -5,6 +5,7 @@
 #include "reports/views/text_feed.h"
 #include "reports/views/report_widgets.h"
 #include "station/titles.h"
+#include "ui/anchors.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -82,7 +83,8 @@ frmPacketLog::~frmPacketLog()
 void frmPacketLog::buildWindow()
 {
     setObjectName(QStringLiteral("frmPacketLog"));
-    ui::makeFixedDialog(this, QStringLiteral("Serial comunications log"), 12600, 8520);
+    // The caption tells how the bytes were read.
+    ui::makeReportDialog(this, QStringLiteral("Serial comunications log \u2014 ") + modeName(mode_), 12600, 8520);
     if (parentWidget())
         setWindowIcon(parentWidget()->window()->windowIcon());
 
@@ -110,6 +112,8 @@ void frmPacketLog::buildWindow()
     log_ = new PacketLogView(this);
     log_->setObjectName(QStringLiteral("txtLog"));
     ui::placeTwips(log_, 120, 600, 12360, 7200);
+    ui::Anchors& follow = ui::anchors(this);
+    follow.add(log_, ui::kGrow);
 
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("prgDecode"));
@@ -117,8 +121,12 @@ void frmPacketLog::buildWindow()
     ui::placeTwips(progress_, 5400, 7965, 3120, 300);
     save_ = ui::addButton(this, "bttnSaveText", QStringLiteral("&Save as text"), 8760, 7920, 1800, 372);
     connect(save_, &QPushButton::clicked, this, &frmPacketLog::saveText);
-    connect(ui::addButton(this, "bttnExit", QStringLiteral("E&xit"), 10680, 7920, 1800, 372),
-            &QPushButton::clicked, this, &QDialog::close);
+    QPushButton* exit = ui::addButton(this, "bttnExit", QStringLiteral("E&xit"), 10680, 7920, 1800, 372);
+    connect(exit, &QPushButton::clicked, this, &QDialog::close);
+    follow.add(status_, ui::kBottom);
+    follow.add(progress_, ui::kBottom);
+    follow.add(save_, ui::kBottomRight);
+    follow.add(exit, ui::kBottomRight);
 
     auto* findKey = new QShortcut(QKeySequence::Find, this);
     connect(findKey, &QShortcut::activated, this, [this] {

@@ -2,6 +2,7 @@
 
 #include "reports/views/frm_stats_results.h"
 #include "reports/views/report_widgets.h"
+#include "ui/anchors.h"
 
 namespace cw {
 
@@ -11,14 +12,17 @@ frmSelectSerial::frmSelectSerial(StatsRecordSet stats, const LogRecordSet& logSe
     , sensorNames_(logSet.sensorNames)
 {
     setObjectName(QStringLiteral("frmSelectSerial"));
-    ui::makeFixedDialog(this, QStringLiteral("Select serial number to view..."), 8160, 5700);
+    ui::makeReportDialog(this, QStringLiteral("Select serial number to view..."), 8160, 5700);
     QGroupBox* frame = ui::addFrame(this, QString(), 120, 0, 7932, 5652);
+    ui::anchors(this).add(frame, ui::kGrow);
     list_ = ui::addReportList(frame, "lv1",
                               {{"Record Number", 0}, {"Serial Number", 0}, {"Dataset", 0}, {"Firmware", 2500}});
     ui::placeTwips(list_, 360, 360, 7212, 4332);
+    ui::anchors(frame).add(list_, ui::kGrow);
     connect(list_, &QTreeWidget::itemDoubleClicked, this, &frmSelectSerial::openRecord);
-    connect(ui::addButton(frame, "bttnExit", QStringLiteral("E&xit"), 5880, 4920, 1692, 492), &QPushButton::clicked,
-            this, &QDialog::close);
+    QPushButton* exit = ui::addButton(frame, "bttnExit", QStringLiteral("E&xit"), 5880, 4920, 1692, 492);
+    ui::anchors(frame).add(exit, ui::kBottomRight);
+    connect(exit, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void frmSelectSerial::InitList()
@@ -30,6 +34,7 @@ void frmSelectSerial::InitList()
                          {QString::number(i), QString::number(r.serialNumber), ui::cardText(r.dataset),
                           ui::cardText(r.firmware)});
     }
+    ui::fitColumns(list_);
 }
 
 // The dialog stays open behind the results so the user can look at the next record.

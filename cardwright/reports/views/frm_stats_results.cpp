@@ -2,6 +2,7 @@
 
 #include "reports/stats_results.h"
 #include "reports/views/report_widgets.h"
+#include "ui/anchors.h"
 #include "ui/twin_gauge.h"
 #include "ui/twips.h"
 
@@ -47,8 +48,8 @@ frmStatsResults::frmStatsResults(const StatsRecordSet& stats,
 {
     const StatsRecord& record = shownRecord(stats);
     setObjectName(QStringLiteral("frmStatsResults"));
-    ui::makeFixedDialog(this, QStringLiteral("Card Record results for ") + QString::number(record.serialNumber),
-                        15120, 9810);
+    ui::makeReportDialog(this, QStringLiteral("Card Record results for ") + QString::number(record.serialNumber),
+                         15120, 9810);
     fillList(record);
     setUpGauges(record, sensorNames);
 }
@@ -56,12 +57,16 @@ frmStatsResults::frmStatsResults(const StatsRecordSet& stats,
 void frmStatsResults::fillList(const StatsRecord& record)
 {
     QGroupBox* frame = ui::addFrame(this, QString(), 120, 0, 6732, 8172);
+    ui::anchors(this).add(frame, ui::kGrowDown);
     addTitle(frame, "Validator Statistics", 2280, 120);
     QTreeWidget* list = ui::addReportList(frame, "lv1", {{"Item", 2500}, {"Value", 2500}});
     ui::placeTwips(list, 240, 360, 6132, 6852);
     ui::fillReportList(list, statsResultRows(record));
-    connect(ui::addButton(frame, "bttnExit", QStringLiteral("E&xit"), 4920, 7440, 1452, 492), &QPushButton::clicked,
-            this, &QDialog::close);
+    ui::fitColumns(list);
+    ui::anchors(frame).add(list, ui::kGrowDown);
+    QPushButton* exit = ui::addButton(frame, "bttnExit", QStringLiteral("E&xit"), 4920, 7440, 1452, 492);
+    ui::anchors(frame).add(exit, ui::kBottom);
+    connect(exit, &QPushButton::clicked, this, &QDialog::close);
 }
 
 // Six gauges a row. The area scrolls when a record has more sensors than the 36 places the window was
@@ -70,6 +75,7 @@ void frmStatsResults::setUpGauges(const StatsRecord& record,
                                   const std::array<std::string, kSensorNameCount>& sensorNames)
 {
     QGroupBox* frame = ui::addFrame(this, QString(), 6960, 0, 8052, 9732);
+    ui::anchors(this).add(frame, ui::kGrow);
     addTitle(frame, "Sensor Performance", 3000, 120);
     auto* scroll = new QScrollArea(frame);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -77,6 +83,7 @@ void frmStatsResults::setUpGauges(const StatsRecord& record,
     scroll->viewport()->setAutoFillBackground(false);
     // A little short of the frame on the right and at the bottom, so its border stays in sight.
     ui::placeTwips(scroll, 0, kGaugeAreaTop, 8052 - 30, 9732 - kGaugeAreaTop - 30);
+    ui::anchors(frame).add(scroll, ui::kGrow);
     auto* area = new QWidget;
     area->setAutoFillBackground(false);
 

@@ -2,12 +2,20 @@
 
 #include "reports/transaction_stats.h"
 #include "reports/views/report_widgets.h"
+#include "ui/anchors.h"
 
 namespace cw {
 
 namespace {
 
 constexpr Qt::Alignment kCentred = Qt::AlignHCenter;
+constexpr int kWidth = 13170;
+
+// The three frames share the width the window gains, each in proportion to its own.
+ui::Anchor shareOfWidth(int left, int width)
+{
+    return {double(left) / kWidth, 0, double(left + width) / kWidth, 1};
+}
 
 } // namespace
 
@@ -16,21 +24,29 @@ frmTransaction::frmTransaction(const LogRecordSet& set, QWidget* parent)
     , set_(set)
 {
     setObjectName(QStringLiteral("frmTransaction"));
-    ui::makeFixedDialog(this, QStringLiteral("Transaction Data"), 13170, 5835);
+    ui::makeReportDialog(this, QStringLiteral("Transaction Data"), kWidth, 5835);
+    ui::Anchors& window = ui::anchors(this);
 
     QGroupBox* overall = ui::addFrame(this, QStringLiteral("Overall Stats"), 120, 120, 3612, 5652);
+    window.add(overall, shareOfWidth(120, 3612));
     overall_ = ui::addReportList(overall, "lv1", {{"Item", 2000}, {"Number", 1000, kCentred}});
     ui::placeTwips(overall_, 120, 240, 3252, 5172);
+    ui::anchors(overall).add(overall_, ui::kGrow);
 
     QGroupBox* cash = ui::addFrame(this, QStringLiteral("Cash Transactions"), 3960, 120, 4452, 5652);
+    window.add(cash, shareOfWidth(3960, 4452));
     cash_ = ui::addReportList(cash, "lvCash", {{"Note-In", 2000}, {"Quantity", 0, kCentred}});
     ui::placeTwips(cash_, 240, 240, 3855, 2535);
     payout_ = ui::addReportList(cash, "lvPayout", {{"Note-Out", 2000}, {"Quantity", 0, kCentred}});
     ui::placeTwips(payout_, 240, 2880, 3855, 2535);
+    ui::anchors(cash).add(cash_, {0, 0, 1, 0.5});
+    ui::anchors(cash).add(payout_, {0, 0.5, 1, 1});
 
     QGroupBox* reject = ui::addFrame(this, QStringLiteral("Reject Analysis"), 8520, 120, 4572, 5652);
+    window.add(reject, shareOfWidth(8520, 4572));
     reject_ = ui::addReportList(reject, "lvReject", {{"Reject Reason", 2500}, {"Quantity", 0, kCentred}});
     ui::placeTwips(reject_, 120, 240, 4332, 5172);
+    ui::anchors(reject).add(reject_, ui::kGrow);
 }
 
 void frmTransaction::InitTransactionStats(const std::string& group)
@@ -40,6 +56,8 @@ void frmTransaction::InitTransactionStats(const std::string& group)
     ui::fillReportList(cash_, tables.notesIn);
     ui::fillReportList(payout_, tables.notesOut);
     ui::fillReportList(reject_, tables.rejects);
+    for (QTreeWidget* list : {overall_, cash_, payout_, reject_})
+        ui::fitColumns(list);
 }
 
 } // namespace cw

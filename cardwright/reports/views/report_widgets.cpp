@@ -1,23 +1,71 @@
 #include "reports/views/report_widgets.h"
 
+#include "reports/log_record.h"
+#include "ui/anchors.h"
 #include "ui/twips.h"
 
 #include <QHeaderView>
+#include <QStyleOptionViewItem>
+
+#include <algorithm>
 
 namespace cw::ui {
 
 namespace {
 
 constexpr int kDefaultColumnTwips = 1440;
+// Rows measured for the column widths: enough to meet the typical texts without walking a full card.
+constexpr int kMeasuredRows = 256;
+constexpr Qt::WindowFlags kReportFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                         | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
 } // namespace
 
 void makeFixedDialog(QDialog* dialog, const QString& caption, int widthTwips, int heightTwips)
 {
-    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    dialog->setWindowFlags(kReportFlags | Qt::MSWindowsFixedSizeDialogHint);
     dialog->setWindowTitle(caption);
     dialog->setFixedSize(twips(widthTwips), twips(heightTwips));
+}
+
+void makeReportDialog(QDialog* dialog, const QString& caption, int widthTwips, int heightTwips)
+{
+    dialog->setWindowFlags(kReportFlags);
+    dialog->setWindowTitle(caption);
+    dialog->setSizeGripEnabled(true);
+    makeResizable(dialog, QSize(twips(widthTwips), twips(heightTwips)));
+}
+
+void fitColumns(QTreeView* view)
+{
+    QAbstractItemModel* model = view->model();
+    if (model == nullptr)
+        return;
+    QHeaderView* header = view->header();
+    const int rows = std::min(model->rowCount(view->rootIndex()), kMeasuredRows);
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.font = view->font();
+    option.fontMetrics = view->fontMetrics();
+    for (int c = 0; c < model->columnCount(view->rootIndex()); ++c) {
+        int width = std::max(view->columnWidth(c), header->sectionSizeHint(c));
+        for (int r = 0; r < rows; ++r) {
+            const QModelIndex index = model->index(r, c, view->rootIndex());
+            if (view->isFirstColumnSpanned(r, view->rootIndex()))
+                continue; // a section heading runs across the row, not in its column
+            width = std::max(width, view->itemDelegateForIndex(index)->sizeHint(option, index).width());
+        }
+        view->setColumnWidth(c, width);
+    }
+}
+
+QString groupTitle(const QString& what, const std::string& group)
+{
+    if (group == kShowAllRecords)
+        return what + QStringLiteral(" \u2014 all validators");
+    if (group.empty())
+        return what + QStringLiteral(" \u2014 no validator chosen");
+    return what + QStringLiteral(" \u2014 validator ") + cardText(group);
 }
 
 void placeTwips(QWidget* widget, int x, int y, int width, int height)
@@ -61,6 +109,7 @@ QTreeWidget* addReportList(QWidget* parent, const char* name, std::initializer_l
         list->headerItem()->setTextAlignment(index, c.alignment | Qt::AlignVCenter);
         ++index;
     }
+    fitColumns(list); // no rows yet: every header shows whole from the start
     return list;
 }
 

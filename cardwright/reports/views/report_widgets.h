@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QString>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include "reports/report_row.h"
@@ -25,6 +26,18 @@ struct ListColumn {
 // A fixed-size dialog with neither minimise nor maximise button and no task-bar entry; size in twips.
 void makeFixedDialog(QDialog* dialog, const QString& caption, int widthTwips, int heightTwips);
 
+// A report window: a dialog with neither minimise nor maximise button and no task-bar entry, drawn at the
+// size in twips and resizable by its border (see makeResizable). Its children follow through anchors().
+void makeReportDialog(QDialog* dialog, const QString& caption, int widthTwips, int heightTwips);
+
+// Widens each column of view, where needed, to its header text and to the cells of its first rows, so
+// that neither starts cut off whatever the font. Call after the rows are in.
+void fitColumns(QTreeView* view);
+
+// What a report of a record group shows, for its title: "Transaction Data — validator 128539",
+// "Transaction Data — all validators".
+QString groupTitle(const QString& what, const std::string& group);
+
 void placeTwips(QWidget* widget, int x, int y, int width, int height);
 
 QGroupBox* addFrame(QWidget* parent, const QString& caption, int x, int y, int width, int height);
@@ -32,7 +45,8 @@ QGroupBox* addFrame(QWidget* parent, const QString& caption, int x, int y, int w
 QPushButton* addButton(QWidget* parent, const char* name, const QString& caption, int x, int y, int width,
                        int height);
 
-// A list view in report mode: no tree decoration, whole-row selection, the columns in order.
+// A list view in report mode: no tree decoration, whole-row selection, the columns in order, each at least
+// as wide as its header.
 QTreeWidget* addReportList(QWidget* parent, const char* name, std::initializer_list<ListColumn> columns);
 
 // A row of a report list; its key (the row's identity) is kept in Qt::UserRole of column 0.

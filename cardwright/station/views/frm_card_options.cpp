@@ -5,6 +5,7 @@
 #include "station/titles.h"
 #include "station/views/card_pages.h"
 #include "station/views/update_pages.h"
+#include "ui/anchors.h"
 #include "ui/placement.h"
 
 #include <QAbstractButton>
@@ -87,7 +88,13 @@ frmCardOptions::frmCardOptions(Station& station, ProgrammerWorker& worker, Promp
 {
     setObjectName(QStringLiteral("frmCardOptions"));
     setWindowTitle(QString::fromStdString(windowCaption()));
-    setFixedSize(ui::twips(windowWidth), ui::twips(windowHeight));
+    ui::makeResizable(this, QSize(ui::twips(windowWidth), ui::twips(windowHeight)));
+    // The pages grow with the window; the banner spans it and the wizard buttons keep to its corner.
+    ui::Anchors& follow = ui::anchors(this);
+    follow.add(QStringLiteral("fraBanner"), {0, 0, 1, 0});
+    follow.add(QStringLiteral("SSTab1"), ui::kGrow);
+    for (const std::string& button : {ctl::next, ctl::prev})
+        follow.add(QString::fromStdString(button), ui::kBottomRight);
     buildWindow();
     registerControls(this);
     for (const std::string& name : ctl::declared())
