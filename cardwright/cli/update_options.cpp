@@ -192,8 +192,8 @@ bool loadUpdateFile(const Usage& usage, const std::string& file, const OptionArg
     if (pages.bezelFile)
         return true;
     pages.dataset = std::move(loaded->model);
+    // Drawn only: the dataset stays as loaded unless an edit below changes it (each edit writes back).
     DrawDataset(pages.dataset);
-    WriteBackModel(pages.dataset);
     for (const auto& [option, value] : args.options) {
         if (!isEditOption(option.c_str()))
             continue;
@@ -207,8 +207,6 @@ bool loadUpdateFile(const Usage& usage, const std::string& file, const OptionArg
             return false;
         }
     }
-    DrawDataset(pages.dataset);
-    WriteBackModel(pages.dataset);
     pages.interfacePage.FillInterfaceList(pages.set.interfaceCodes);
     return true;
 }

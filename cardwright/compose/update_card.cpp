@@ -309,6 +309,18 @@ void RefreshDatasetChecksums(DatasetModel& model, UpdateSet& set, const CrcTable
     set.datasetBytes = std::move(joined);
 }
 
+bool KeepDatasetScratchCopy(const std::filesystem::path& dataFolder, const Bytes& datasetBytes, std::string& error)
+{
+    if (dataFolder.empty())
+        return true;
+    const std::filesystem::path scratch = dataFolder / kDatasetScratchName;
+    std::string why;
+    if (replaceFileBytes(scratch, datasetBytes, why))
+        return true;
+    error = "The dataset could not be copied to " + scratch.string() + ": " + why;
+    return false;
+}
+
 Bytes ImageWithEditedDataset(const UpdateSet& set)
 {
     Bytes image = set.imageBytes;
@@ -507,6 +519,9 @@ UpdateBuild buildDatasetOrSd(UpdateBuildContext& ctx, Prompts& prompts)
         if (!ctx.crc)
             return cannotSave(ctx.imageFile, "The CRC table (tables.crc) is not loaded.", prompts);
         RefreshDatasetChecksums(ctx.dataset, ctx.set, *ctx.crc);
+        std::string error;
+        if (!KeepDatasetScratchCopy(ctx.dataFolder, ctx.set.datasetBytes, error))
+            prompts.message(error, productTitle, Icon::Warning);
     }
     const std::string cardInterface = ChooseCardInterface(ctx.interfacePage, ctx.cardInterface);
 

@@ -75,6 +75,12 @@ std::string ChooseCardInterface(const InterfacePage& page, std::string& kept);
 // joined again into the update set's datasetBytes.
 void RefreshDatasetChecksums(DatasetModel& model, UpdateSet& set, const CrcTable& table);
 
+// The scratch copy of the dataset in the data folder, rewritten at every load and every build so that it
+// always holds the dataset the last card or file was made from.
+inline constexpr const char* kDatasetScratchName = "dtmp.dst";
+// Writes it; false with the message for the user in error. A data folder that is not named writes nothing.
+bool KeepDatasetScratchCopy(const std::filesystem::path& dataFolder, const Bytes& datasetBytes, std::string& error);
+
 // The loaded file with the dataset as edited written over it at the dataset's offset in the file.
 Bytes ImageWithEditedDataset(const UpdateSet& set);
 

@@ -430,9 +430,10 @@ void Wizard::UpdateFileLoaded(const UpdateSet& set, bool bezel)
     setNext(true);
 }
 
+// The loaded set's model (stFile with it) changes only when a new file has loaded: a cancelled or refused
+// load leaves the earlier one whole.
 void Wizard::UpdateFileLoadStarted()
 {
-    state.stFile = false;
     controls[ctl::bttnLoadDataset].enabled = false;
 }
 

@@ -76,6 +76,18 @@ struct Decoded {
     std::size_t tailLength = 0;
 };
 
+// CRC-16 with polynomial 0x8005 from 0xFFFF, most significant bit first, as the datasets' checksums use.
+uint16_t Crc16(const Bytes& b, std::size_t from, std::size_t to)
+{
+    uint16_t crc = 0xFFFF;
+    for (std::size_t i = from; i < to; ++i) {
+        crc ^= static_cast<uint16_t>(b.at(i) << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = static_cast<uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x8005 : crc << 1);
+    }
+    return crc;
+}
+
 Decoded Decode(const Bytes& d)
 {
     Decoded r;
@@ -117,10 +129,12 @@ Decoded Decode(const Bytes& d)
         at += 1 + d.at(at);
         r.faces.push_back(face);
         r.checksums.push_back(Le(d, record, 2));
+        EXPECT_EQ(Le(d, record, 2), Crc16(d, record + 2, record + r.stride)) << "face record " << k;
     }
     EXPECT_EQ(at, r.faceAt) << "the names fill the name section";
     EXPECT_EQ(r.faceAt + 5 + r.faceCount * r.stride, r.tailAt) << "the records fill the face table";
     r.tailLength = d.size() - r.tailAt;
+    EXPECT_EQ(Le(d, 3, 2), Crc16(d, 5, r.nameAt)) << "header section checksum";
     return r;
 }
 
@@ -230,7 +244,6 @@ TEST(UpdateFileMaker, DefaultDatasetIsAEuroValidator)
         EXPECT_EQ(d.faces[k].channel, note + 1);
         EXPECT_EQ(d.faces[k].pulses, pulses[note]);
         EXPECT_FALSE(d.faces[k].inhibit);
-        EXPECT_EQ(d.checksums[k], 0u);
         EXPECT_EQ(d.faces[k].name,
                   std::to_string(d.values[note]) + " EUR " + (k % 2 == 0 ? "front" : "back"));
     }
@@ -339,6 +352,16 @@ std::set<std::size_t> Range(std::size_t from, std::size_t to)
 }
 
 // Each option changes its own field and nothing else; the filler stays as the seed made it.
+TEST(UpdateFileMaker, ChecksumsAreTheDatasetsCrc)
+{
+    const Bytes check = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    EXPECT_EQ(Crc16(check, 0, check.size()), 0xAEE7) << "the known check value of this CRC";
+    const Decoded d = Decode(cardmaker::MakeDataset({}));
+    std::set<uint32_t> distinct(d.checksums.begin(), d.checksums.end());
+    EXPECT_GT(distinct.size(), 1u);
+}
+
+// Each option changes its own bytes and the checksum that covers them, nothing else.
 TEST(UpdateFileMaker, OptionsChangeOnlyTheirBytes)
 {
     const Bytes base = cardmaker::MakeDatasetFile({});
@@ -378,10 +401,19 @@ TEST(UpdateFileMaker, OptionsChangeOnlyTheirBytes)
         {"face 2 pulses", [](auto& o) { o.dataset.faces[2].pulses = 0x012C; }, {record + 48 + 15, record + 48 + 16}},
         {"face 3 inhibit", [](auto& o) { o.dataset.faces[3].inhibit = true; }, {record + 72 + 18}},
     };
+    const std::size_t faceCount = base.at(ds + 19);
+    const std::size_t stride = Le(base, ds + Le(base, ds + 11, 4) + 3, 2);
     for (const Case& c : cases) {
         DatasetFileOptions o;
         c.change(o);
-        EXPECT_EQ(Differences(base, cardmaker::MakeDatasetFile(o)), c.bytes) << c.what;
+        std::set<std::size_t> changed = Differences(base, cardmaker::MakeDatasetFile(o));
+        changed.erase(ds + 3);
+        changed.erase(ds + 4);
+        for (std::size_t k = 0; k < faceCount; ++k) {
+            changed.erase(record + k * stride);
+            changed.erase(record + k * stride + 1);
+        }
+        EXPECT_EQ(changed, c.bytes) << c.what;
     }
 }
 

@@ -452,5 +452,22 @@ TEST(Wizard, UpdateButtonFollowsTheCard)
     EXPECT_TRUE(w.controls.at(ctl::bttnUpdateCard).enabled);
 }
 
+// A load that is cancelled or refused leaves the loaded set as it was, its TK480ST mark included, so the
+// card is still built for the machine the loaded image is for.
+TEST(Wizard, ACancelledLoadKeepsTheLoadedSetsMachine)
+{
+    Wizard w = chooseFunction(FunctionList::Standard, fn::datasetUpdate);
+    w.NextPage();
+    UpdateSet st;
+    st.stFile = true;
+    st.datasetName = "EUR24001";
+    w.UpdateFileLoaded(st, false);
+    w.UpdateFileLoadStarted();
+    w.UpdateFileLoadEnded();
+    EXPECT_TRUE(w.state.stFile);
+    EXPECT_TRUE(w.state.updateSetLoaded);
+    EXPECT_EQ(w.controls.at(ctl::lblDataset).text(), "Dataset: EUR24001");
+}
+
 } // namespace
 } // namespace cw

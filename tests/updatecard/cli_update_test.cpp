@@ -84,6 +84,25 @@ TEST_F(UpdateCli, DatasetBezelAndOptionCardsReachTheCardAndIdentify)
     }
 }
 
+// A card image and an SD file made from an unedited file carry its dataset byte for byte.
+TEST_F(UpdateCli, AnUneditedDatasetIsCarriedAsLoaded)
+{
+    const cardmaker::DatasetFileOptions options;
+    const Bytes dataset = cardmaker::MakeDataset(options.dataset, options.seed);
+    ASSERT_EQ(ReadFile(dir / "eur.bv1"), cardmaker::MakeDatasetFile(options));
+    std::filesystem::create_directories(dir / "sd");
+    for (const std::string command : {"update-card " + Path("eur.bv1") + " --image-out " + Path("image.crd"),
+                                      "sd-update " + Path("eur.bv1") + " --out-dir " + Path("sd")}) {
+        SCOPED_TRACE(command);
+        const CliRun run = Cardwright(command);
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    for (const char* out : {"image.crd", "sd/update.tk2"}) {
+        const Bytes made = ReadFile(dir / out);
+        EXPECT_NE(std::search(made.begin(), made.end(), dataset.begin(), dataset.end()), made.end()) << out;
+    }
+}
+
 TEST_F(UpdateCli, DeclinedWriteLeavesTheCardAlone)
 {
     const std::filesystem::path card = Insert(Slot::A, Bytes(100, 0x22), "card");

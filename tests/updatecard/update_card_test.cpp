@@ -137,8 +137,8 @@ public:
         ASSERT_TRUE(loaded);
         set = std::move(loaded->set);
         dataset = std::move(loaded->model);
-        DrawDataset(dataset);
-        WriteBackModel(dataset);
+        DrawDataset(dataset); // as the pages draw a load: nothing is written back until an edit
+
         page.FillInterfaceList(set.interfaceCodes);
         stFile = set.stFile;
     }
@@ -256,6 +256,26 @@ TEST_F(UpdateBuild, FormatBelowSixCarriesOneFileAndNoSecondFileFields)
     EXPECT_EQ(le32(h, 81), 0u);
     EXPECT_EQ(le32(h, 85), 0u);
     EXPECT_EQ(le32(h, 63), code("ucd_1298.e23").size() + 4096);
+}
+
+// Nothing edited, nothing changed: the card and the SD file carry the loaded dataset byte for byte (its
+// checksums come out as the file has them), and the scratch copy holds what went out.
+TEST_F(UpdateBuild, AnUneditedLoadReachesTheCardByteForByte)
+{
+    load();
+    const Bytes asLoaded = slice(set.imageBytes, set.datasetOffset, set.datasetLength);
+    for (std::int16_t mode : {DatasetUpdateCardMode, SdMode}) {
+        SCOPED_TRACE(mode);
+        std::filesystem::remove(dir / "dtmp.dst");
+        sdFolder = dir.path();
+        const Bytes out = build(mode);
+        EXPECT_NE(std::search(out.begin(), out.end(), asLoaded.begin(), asLoaded.end()), out.end());
+        EXPECT_EQ(ReadFile(dir / "dtmp.dst"), asLoaded);
+    }
+    ASSERT_FALSE(SetChannelPulses(dataset, 2, "7"));
+    build();
+    EXPECT_EQ(ReadFile(dir / "dtmp.dst"), set.datasetBytes) << "the scratch copy follows the build";
+    EXPECT_NE(set.datasetBytes, asLoaded);
 }
 
 TEST_F(UpdateBuild, TheEditedDatasetWithFreshChecksumsReachesTheCard)

@@ -52,6 +52,10 @@ TEST_F(UpdateWindow, DatasetUpdateCardFromPageFiveToNine)
     const Bytes onCard = ReadFile(card);
     ASSERT_GE(onCard.size(), area.size());
     EXPECT_EQ(Bytes(onCard.begin(), onCard.begin() + static_cast<std::ptrdiff_t>(area.size())), area);
+    // Drawn on the pages but not edited, the dataset goes to the card as the file has it.
+    const cardmaker::DatasetFileOptions demo;
+    const Bytes dataset = cardmaker::MakeDataset(demo.dataset, demo.seed);
+    EXPECT_NE(std::search(area.begin(), area.end(), dataset.begin(), dataset.end()), area.end());
     EXPECT_EQ(Reidentify(card), "Update Card found");
 }
 

@@ -16,6 +16,19 @@ void Fill(Bytes& b, std::size_t from, std::size_t to, Random& random)
         b.at(i) = random.byte();
 }
 
+// CRC-16 of the dataset checksums: polynomial 0x8005, most significant bit first, from 0xFFFF, worked
+// bit by bit here (the program works it from its table file). Stored low byte first.
+void PutCrc16(Bytes& b, std::size_t at, std::size_t from, std::size_t to)
+{
+    uint16_t crc = 0xFFFF;
+    for (std::size_t i = from; i < to; ++i) {
+        crc = static_cast<uint16_t>(crc ^ (b.at(i) << 8));
+        for (int bit = 0; bit < 8; ++bit)
+            crc = static_cast<uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x8005 : crc << 1);
+    }
+    PutLe(b, at, crc, 2);
+}
+
 Bytes Noise(std::size_t length, Random& random)
 {
     Bytes b(length);
@@ -49,7 +62,6 @@ Bytes HeaderSection(const DatasetOptions& o, Random& random)
 {
     Bytes h = Noise(std::max(o.headerSection, kMinDatasetHeaderSection), random);
     h[0] = o.format;
-    PutLe(h, 3, 0, 2); // header checksum, written when a card is built
     PutText(h, 5, o.dsMark ? "DS" : "SD", 2);
     h[19] = static_cast<uint8_t>(o.faces.size());
     PutText(h, 35, o.currency, 3);
@@ -102,10 +114,10 @@ Bytes FaceTable(const DatasetOptions& o, Random& random)
     for (std::size_t k = 0; k < o.faces.size(); ++k) {
         const std::size_t at = 5 + k * stride;
         const Face& face = o.faces[k];
-        PutLe(t, at, 0, 2); // record checksum, written when a card is built
         t[at + 14] = static_cast<uint8_t>(face.channel);
         PutLe(t, at + 15, static_cast<uint32_t>(face.pulses), 2);
         t[at + 18] = face.inhibit ? 1 : 0;
+        PutCrc16(t, at, at + 2, at + stride); // the record's checksum, over its bytes from 2 on
     }
     return t;
 }
@@ -121,6 +133,7 @@ Bytes MakeDataset(const DatasetOptions& o, uint32_t seed)
     PutLe(d, 7, static_cast<uint32_t>(d.size()), 4);
     PutLe(d, 11, static_cast<uint32_t>(d.size() + names.size()), 4);
     PutLe(d, 15, static_cast<uint32_t>(d.size() + names.size() + faces.size()), 4);
+    PutCrc16(d, 3, 5, d.size()); // the header section's checksum, over its bytes from 5 on
     const Bytes tail = Noise(o.tailSection, random);
     for (const Bytes* section : {&names, &faces, &tail})
         d.insert(d.end(), section->begin(), section->end());

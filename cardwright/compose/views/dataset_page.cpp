@@ -4,7 +4,7 @@
 
 #include "compose/dataset_edit.h"
 #include "compose/dataset_reader.h"
-#include "reports/file_bytes.h"
+#include "compose/update_card.h"
 #include "station/titles.h"
 #include "station/views/frm_card_options.h"
 #include "ui/placement.h"
@@ -27,8 +27,6 @@ namespace cw {
 
 
 namespace {
-
-constexpr const char* kDatasetScratch = "dtmp.dst";
 
 // The tree's four images: a validator, a note, a face and a struck-through face.
 QIcon nodeIcon(NodeImage image)
@@ -211,13 +209,9 @@ void channelMenu(frmCardOptions& window, QTreeWidget* tree, const QPoint& at)
 
 void keepScratchCopy(Station& station, Prompts& prompts)
 {
-    if (station.dataFolder.empty())
-        return;
     std::string error;
-    if (!replaceFileBytes(station.dataFolder / kDatasetScratch, station.updateSet.datasetBytes, error))
-        prompts.message("The dataset could not be copied to " + (station.dataFolder / kDatasetScratch).string() +
-                            ": " + error,
-                        productTitle, Icon::Warning);
+    if (!KeepDatasetScratchCopy(station.dataFolder, station.updateSet.datasetBytes, error))
+        prompts.message(error, productTitle, Icon::Warning);
 }
 
 void LoadUpdateFile(frmCardOptions& window)
@@ -257,8 +251,8 @@ void LoadUpdateFile(frmCardOptions& window)
 void showDataset(frmCardOptions& window)
 {
     DatasetModel& model = window.station().dataset;
+    // Drawing never writes back: a loaded dataset stays as the file has it until the user edits it.
     const DatasetView view = DrawDataset(model);
-    WriteBackModel(model);
     if (auto* tree = window.control<QTreeWidget>(QStringLiteral("tvNotes"))) {
         tree->clear();
         QTreeWidgetItem* root = treeItem(view.root);
