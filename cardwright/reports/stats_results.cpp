@@ -2,6 +2,8 @@
 
 #include "reports/gauge_scale.h"
 
+#include <cstdio>
+
 namespace cw {
 
 namespace {
@@ -66,6 +68,25 @@ std::vector<SensorGauge> sensorGauges(const StatsRecord& record,
     for (const StatsSensorCalibration& s : record.secondarySensors)
         add(s);
     return gauges;
+}
+
+std::string gaugeFigure(const std::optional<double>& ratio)
+{
+    if (!ratio)
+        return "n/a";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", *ratio);
+    return text;
+}
+
+std::string gaugeToolTip(const SensorGauge& gauge)
+{
+    auto line = [](const char* what, const std::optional<double>& ratio) {
+        return std::string(what) + " " + gaugeFigure(ratio) + (ratio ? std::string(" (") + gaugeBandName(gaugeBand(*ratio)) + ")" : "");
+    };
+    return line("G (alternative gain / gain)", gauge.gainRatio) + "\n" +
+           line("P (path reading / target)", gauge.pathRatio) +
+           "\ngreen 0.60 to 1.67, orange 0.40 to 0.60 and 1.67 to 2.50, red below 0.40 and above 2.50";
 }
 
 } // namespace cw

@@ -27,6 +27,12 @@ struct SensorGauge {
 std::vector<SensorGauge> sensorGauges(const StatsRecord& record,
                                       const std::array<std::string, kSensorNameCount>& sensorNames);
 
+// A ratio as the gauges show it beside their bars: "0.54"; "n/a" when it has no value.
+std::string gaugeFigure(const std::optional<double>& ratio);
+
+// The tool tip of a sensor's gauges: both figures with their bands, and the limits of the bands.
+std::string gaugeToolTip(const SensorGauge& gauge);
+
 // The lowest `bits` bits of value as digits 0 and 1, highest bit first.
 std::string bitString(unsigned value, int bits);
 
