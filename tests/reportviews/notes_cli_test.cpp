@@ -148,10 +148,13 @@ TEST_F(ReportCli, CalibrationDrawsThePng)
 {
     const std::string file = write("log.nrc", {sensorBlock(255, 5001, kPlain, 2, 1), sensorBlock(0, 5001, kPlain, 2, 1)});
     const fs::path png = dir / "g.png";
-    const int status = run("calibration " + file + " --png " + png.string());
-    if (status == 1 && err.find("built without Qt") != std::string::npos)
-        GTEST_SKIP() << err;
-    ASSERT_EQ(status, 0) << err;
+    // Drawing needs Qt, whose notes about the session (no XDG_RUNTIME_DIR) are not the command's to print.
+    const test::CliRun drawn =
+        test::RunCli(folder, "calibration " + file + " --png " + png.string(), "", "env -u XDG_RUNTIME_DIR ");
+    if (drawn.status == 1 && drawn.err.find("built without Qt") != std::string::npos)
+        GTEST_SKIP() << drawn.err;
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_EQ(drawn.err, "");
     const std::string bytes = read(png);
     ASSERT_GT(bytes.size(), 24u);
     EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
