@@ -108,7 +108,7 @@ int runCalibration(int argc, char** argv)
     std::optional<std::string> option;
     if (args.values.count("--group"))
         option = args.value("--group");
-    else if (validators.size() == 1)
+    if (validators.size() == 1 && (!option || *option == "all"))
         option = std::to_string(validators.front());
     if (validators.size() > 1 && (!option || *option == "all"))
         return fileError(kUsage, in,

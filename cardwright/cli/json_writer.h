@@ -43,8 +43,8 @@ public:
     JsonWriter& null();
     // A string, or null when there is none.
     JsonWriter& value(const std::optional<std::string>& text);
-    // A figure as a report shows it: a whole decimal number as a JSON number, an empty text as null,
-    // anything else as a string.
+    // A count as a report shows it: a whole decimal number as a JSON number, an empty text as null,
+    // anything else (which a count should not be) as a string.
     JsonWriter& figure(const std::string& text);
 
     const std::string& text() const { return out_; }

@@ -94,10 +94,12 @@ void writeReportRows(JsonWriter& json, const std::vector<ReportRow>& rows)
             continue;
         json.beginObject().key("key").value(row.key).key("text").value(row.text);
         json.key("value");
-        if (row.counter && row.value.empty())
-            json.value(0);
+        if (row.counter)
+            json.figure(row.value.empty() ? "0" : row.value);
+        else if (row.value.empty())
+            json.null();
         else
-            json.figure(row.value);
+            json.value(row.value);
         json.key("header").value(row.bold).endObject();
     }
     json.endArray();

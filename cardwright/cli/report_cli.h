@@ -36,9 +36,9 @@ bool loadStatsRecordSet(const Usage& usage, const std::string& path, StatsRecord
 // One row a line, the values aligned in a second column; an empty row prints an empty line.
 void printReportRows(std::FILE* out, const std::vector<ReportRow>& rows);
 
-// The same rows as a JSON array of {"key", "text", "value", "header"}; spacer rows are left out. A value
-// is a JSON number where it is a whole number (a count the list leaves empty is 0), null where there is
-// none, else a string.
+// The same rows as a JSON array of {"key", "text", "value", "header"}; spacer rows are left out. A
+// count is a JSON number (0 where the list leaves it empty); another value is a string, null where
+// there is none.
 void writeReportRows(JsonWriter& json, const std::vector<ReportRow>& rows);
 
 } // namespace cw::cli

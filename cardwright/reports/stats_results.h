@@ -17,7 +17,7 @@ namespace cw {
 std::vector<ReportRow> statsResultRows(const StatsRecord& record);
 
 struct SensorGauge {
-    std::string caption;               // sensor name without leading and trailing spaces
+    std::string caption;               // sensor name up to a zero byte, without leading and trailing spaces
     std::optional<double> gainRatio;   // altGain / gain; nothing when the gain is 0
     std::optional<double> pathRatio;   // pathReading / pathTarget; nothing when the target is 0
 };

@@ -66,6 +66,14 @@ TEST_F(ReportCli, StatsShowPrintsListAndGauges)
     EXPECT_THAT(out, HasSubstr("Total notes in   12\nChannel 2        4\nChannel 7        8\nRejects          3\n"));
     EXPECT_THAT(out, HasSubstr("0 Front LED: G 3.81 (red), P 1.00 (green)\n1 Rear LED: G 1.00 (green), P n/a\n"));
 
+    // In JSON the counts are numbers; the dip switches stay the text of their bits.
+    ASSERT_EQ(run("stats-show " + file + " --record 1 --json"), 0) << err;
+    EXPECT_THAT(out, HasSubstr("\"text\":\"Dip\",\"value\":\"10000001\","));
+    EXPECT_THAT(out, HasSubstr("\"text\":\"Channel 2\",\"value\":4,"));
+    EXPECT_THAT(out, HasSubstr("\"text\":\"Jams\",\"value\":2,"));
+    // A header name ends at its first zero byte, as the text shows it.
+    EXPECT_THAT(out, HasSubstr("\"caption\":\"Rear LED\",\"gainRatio\""));
+
     EXPECT_EQ(run("stats-show " + file + " --record 2"), 1);
     EXPECT_THAT(err, HasSubstr("no record 2"));
     EXPECT_EQ(run("stats-show " + file + " --record x"), 2);
