@@ -127,7 +127,8 @@ xdotool windowmove "$transactions" 650 500
 sleep 0.3
 shot "$transactions" 07-transactions
 close_window "$transactions"
-# Calibration Data for the first validator (the row under "Show All"); its title names the validator.
+# Calibration Data for the second validator (a chart is one validator's: no "Show All" row); its title
+# names the validator.
 click "$log" 100 444 1
 select=$(window "Select Data")
 click "$select" 52 77 0.4

@@ -15,6 +15,11 @@ void printUsage(std::FILE* out, const Usage& usage)
                  usage.programmer ? "  3  no programmer or no card\n" : "");
 }
 
+void printHelpHint(const Usage& usage)
+{
+    std::fprintf(stderr, "see 'cardwright-cli %s --help'\n", usage.command);
+}
+
 int checkArguments(const Usage& usage, int argc, char** argv, int operands)
 {
     for (int i = 1; i < argc; ++i) {
@@ -27,13 +32,13 @@ int checkArguments(const Usage& usage, int argc, char** argv, int operands)
         // A lone "-" is not taken for standard input: every operand here names a file.
         if (argv[i][0] == '-') {
             std::fprintf(stderr, "cardwright-cli %s: unknown option '%s'\n", usage.command, argv[i]);
-            printUsage(stderr, usage);
+            printHelpHint(usage);
             return kExitUsage;
         }
     }
     if (argc - 1 != operands) {
         std::fprintf(stderr, "cardwright-cli %s: expected %d file names, got %d\n", usage.command, operands, argc - 1);
-        printUsage(stderr, usage);
+        printHelpHint(usage);
         return kExitUsage;
     }
     return -1;

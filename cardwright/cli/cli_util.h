@@ -26,6 +26,9 @@ inline constexpr int kExitNoProgrammer = 3; // no programmer answers, or no card
 // Prints the usage line, the description and the exit codes of the command.
 void printUsage(std::FILE* out, const Usage& usage);
 
+// After a usage error: "see 'cardwright-cli <command> --help'" on standard error.
+void printHelpHint(const Usage& usage);
+
 // Checks argv (argv[0] the command name) for exactly `operands` file operands. Returns -1 when the
 // command should go on, otherwise the exit code after printing help (0) or a usage error (2).
 int checkArguments(const Usage& usage, int argc, char** argv, int operands);

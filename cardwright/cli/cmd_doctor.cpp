@@ -55,7 +55,7 @@ int runDoctorCommand(int argc, char** argv)
         problems += finding.level == FindingLevel::Problem;
     if (json) {
         JsonWriter out;
-        out.beginObject().key("checks").beginArray();
+        out.beginDocument().key("checks").beginArray();
         for (const Finding& finding : findings) {
             out.beginObject().key("check").value(finding.check).key("status").value(levelName(finding.level));
             out.key("text").value(finding.text).key("fix");

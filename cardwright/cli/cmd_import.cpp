@@ -30,8 +30,10 @@ std::map<std::string, std::size_t> recordTypes(const LogRecordSet& set)
 void printSummary(const LogRecordSet& set)
 {
     std::printf("records: %zu\n", set.records.size());
-    std::printf("validators: %zu\n", set.serialNumbers.size());
-    for (uint32_t serial : set.serialNumbers)
+    // Blank records (serial 0) are no validator's.
+    const std::vector<std::uint32_t> validators = validatorSerials(set);
+    std::printf("validators: %zu\n", validators.size());
+    for (uint32_t serial : validators)
         std::printf("  %u\n", serial);
     std::printf("record types:\n");
     for (const auto& [name, count] : recordTypes(set))
@@ -41,8 +43,8 @@ void printSummary(const LogRecordSet& set)
 void printSummaryJson(const LogRecordSet& set)
 {
     JsonWriter out;
-    out.beginObject().key("records").value(set.records.size()).key("validators").beginArray();
-    for (uint32_t serial : set.serialNumbers)
+    out.beginDocument().key("records").value(set.records.size()).key("validators").beginArray();
+    for (uint32_t serial : validatorSerials(set))
         out.value(serial);
     out.endArray().key("recordTypes").beginArray();
     for (const auto& [name, count] : recordTypes(set))

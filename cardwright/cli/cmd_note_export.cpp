@@ -6,6 +6,7 @@
 #include "reports/note_data.h"
 
 #include <charconv>
+#include <filesystem>
 
 namespace cw::cli {
 
@@ -35,6 +36,12 @@ int runNoteExport(int argc, char** argv)
         return usageError(kUsage, "expected one raw record file");
     if (!args.values.count("--record") || !args.values.count("--out"))
         return usageError(kUsage, "--record and --out are required");
+    // A folder (or a path ending in a separator) names no file to write the note data into.
+    const std::string& out = args.value("--out");
+    std::error_code ignored;
+    if (out.empty() || out.back() == '/' || std::filesystem::is_directory(out, ignored))
+        return usageError(kUsage, "--out " + out + " is a folder: a file name is needed, such as " +
+                                      (std::filesystem::path(out) / "note.nt1").string());
     std::size_t number = 0;
     if (!parseRecordNumber(args.value("--record"), number))
         return usageError(kUsage, "--record takes a record number from 0");

@@ -6,6 +6,7 @@
 #include "vlplink/portmap/port_map.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -13,9 +14,10 @@ const cw::cli::Usage kUsage{
     "ports", "[--json]",
     "Lists the serial ports of this machine (from the VLPLINK_PORTS map when it is set), each with the\n"
     "suffix of its driver family: \" (BV)\" USB serial class, \" (KP6)\" virtual COM port, \" (Hopper)\"\n"
-    "Silicon Labs bridge. The last line names the programmer port, the last \"(BV)\" port, or \"none\".\n"
-    "--json: one object, {\"ports\": [{\"port\", \"entry\", \"device\", \"driver\", \"driverDevice\"}],\n"
-    "\"programmerPort\": \"COM<n>\" or null}."};
+    "Silicon Labs bridge, and its device path. The last line names the programmer port, the last\n"
+    "\"(BV)\" port, with its device path, or \"none\".\n"
+    "--json: one object, {\"schema\": 2, \"ports\": [{\"port\", \"entry\", \"device\", \"driver\",\n"
+    "\"driverDevice\"}], \"programmerPort\": \"COM<n>\" or null, \"programmerDevice\": its path or null}."};
 
 struct ListedPort {
     vlp::portmap::PortEntry entry;
@@ -38,9 +40,13 @@ int runPorts(int argc, char** argv)
         entries.push_back(listed.front());
     }
     const int port = cw::FindProgrammerPort(entries);
+    std::optional<std::string> programmerDevice;
+    for (const ListedPort& p : ports)
+        if (port != 0 && p.entry.portName == "COM" + std::to_string(port))
+            programmerDevice = p.entry.devicePath;
     if (json) {
         cw::cli::JsonWriter out;
-        out.beginObject().key("ports").beginArray();
+        out.beginDocument().key("ports").beginArray();
         for (const ListedPort& p : ports) {
             out.beginObject().key("port").value(p.entry.portName).key("entry").value(p.listed);
             out.key("device").value(p.entry.devicePath).key("driver").value(p.entry.driver);
@@ -51,15 +57,16 @@ int runPorts(int argc, char** argv)
             out.null();
         else
             out.value("COM" + std::to_string(port));
+        out.key("programmerDevice").value(programmerDevice);
         cw::cli::printJson(out.endObject());
         return cw::cli::kExitOk;
     }
-    for (const std::string& entry : entries)
-        std::printf("%s\n", entry.c_str());
+    for (const ListedPort& p : ports)
+        std::printf("%s  %s\n", p.listed.c_str(), p.entry.devicePath.c_str());
     if (port == 0)
         std::printf("Programmer port: none\n");
     else
-        std::printf("Programmer port: COM%d\n", port);
+        std::printf("Programmer port: COM%d  %s\n", port, programmerDevice.value_or("").c_str());
     return cw::cli::kExitOk;
 }
 

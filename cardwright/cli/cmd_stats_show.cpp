@@ -62,7 +62,7 @@ void writeGauge(JsonWriter& json, const std::optional<double>& value)
 void printJsonRecord(std::size_t n, const StatsRecord& record, const std::vector<SensorGauge>& gauges)
 {
     JsonWriter out;
-    out.beginObject().key("record").value(n).key("serialNumber").value(static_cast<unsigned>(record.serialNumber));
+    out.beginDocument().key("record").value(n).key("serialNumber").value(static_cast<unsigned>(record.serialNumber));
     writeReportRows(out.key("results"), statsResultRows(record));
     out.key("sensors").beginArray();
     for (std::size_t k = 0; k < gauges.size(); ++k) {

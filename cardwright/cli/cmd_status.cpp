@@ -19,7 +19,9 @@ const cw::cli::Usage kUsage{
     "Checks the KP7 (on port N, else on the port that 'ports' names) and identifies the card in slot A.\n"
     "Prints the programmer line, the card line and the card kind, one a line, then the card functions\n"
     "the program offers for that card, one a line. It fails (1) when the card could not be read.\n"
-    "--json: one object, {\"programmer\", \"card\", \"cardKind\": the three lines, \"functions\": [...]}.",
+    "--json: one object, {\"schema\": 2, \"programmer\", \"card\", \"cardKind\": the three lines,\n"
+    "\"identified\": true when the card was read, \"records\": {\"kind\": \"audit-log\", \"packet-log\",\n"
+    "\"statistics\" or null, \"count\": N} or null without an identified card, \"functions\": [...]}.",
     true};
 
 // The port given with --port, 0 for discovery; nothing when the text is no port number.
@@ -57,12 +59,27 @@ void printLabels(const cw::Wizard& wizard)
         std::printf("%s\n", function.c_str());
 }
 
-void printLabelsJson(const cw::Wizard& wizard)
+// The card's records as fields beside the prose: "records" is {"kind", "count"}, null when no card was
+// identified; a card without records has kind null and count 0.
+void printLabelsJson(const cw::Wizard& wizard, const cw::PollObservation& seen)
 {
     cw::cli::JsonWriter out;
-    out.beginObject();
+    out.beginDocument();
     for (const auto& label : kLabels)
         out.key(label[1]).value(wizard.controls.at(label[0]).text());
+    out.key("identified").value(seen.identification && seen.identification->ok);
+    out.key("records");
+    if (!seen.identification || !seen.identification->ok) {
+        out.null();
+    } else {
+        const cw::CardRecords& records = seen.identification->records;
+        out.beginObject().key("kind");
+        if (records.kind.empty())
+            out.null();
+        else
+            out.value(records.kind);
+        out.key("count").value(records.count).endObject();
+    }
     out.key("functions").beginArray();
     for (const std::string& function : offeredFunctions(wizard))
         out.value(function);
@@ -88,7 +105,7 @@ int runStatus(int argc, char** argv)
                                            : cw::observeProgrammer(vlp, prompts, cw::systemSerialPorts(), false);
     cw::applyPoll(station, seen);
     if (json)
-        printLabelsJson(station.wizard);
+        printLabelsJson(station.wizard, seen);
     else
         printLabels(station.wizard);
     if (!seen.identification)

@@ -32,11 +32,14 @@ int runTransactions(int argc, char** argv)
     LogRecordSet set;
     if (!loadLogRecordSet(kUsage, rest[1], set))
         return kExitFailed;
-    const std::string shown = !group || *group == "all" ? kShowAllRecords : *group;
+    const std::optional<std::string> chosen = recordGroupOption(kUsage, rest[1], set, group);
+    if (!chosen)
+        return kExitFailed;
+    const std::string& shown = *chosen;
     const TransactionTables tables = transactionTables(set, shown);
     if (json) {
         JsonWriter out;
-        out.beginObject().key("group").value(shown == kShowAllRecords ? std::string("all") : shown);
+        out.beginDocument().key("group").value(shown == kShowAllRecords ? std::string("all") : shown);
         writeReportRows(out.key("overall"), tables.overall);
         writeReportRows(out.key("notesIn"), tables.notesIn);
         writeReportRows(out.key("notesOut"), tables.notesOut);

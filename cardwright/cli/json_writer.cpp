@@ -124,6 +124,21 @@ JsonWriter& JsonWriter::decimal(double number, int decimals)
     return *this;
 }
 
+JsonWriter& JsonWriter::figure(const std::string& text)
+{
+    if (text.empty())
+        return null();
+    const std::size_t digits = text[0] == '-' ? 1 : 0;
+    const bool whole = text.size() > digits && text.size() - digits <= 18 &&
+                       text.find_first_not_of("0123456789", digits) == std::string::npos &&
+                       (text[digits] != '0' || text.size() == digits + 1);
+    if (!whole)
+        return value(text);
+    beforeValue();
+    out_ += text;
+    return *this;
+}
+
 JsonWriter& JsonWriter::null()
 {
     beforeValue();

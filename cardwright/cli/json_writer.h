@@ -14,8 +14,14 @@
 
 namespace cw::cli {
 
+// The version of the documents' layout, the "schema" member of each: 2 since numbers are JSON numbers and
+// absent values null.
+inline constexpr int kJsonSchema = 2;
+
 class JsonWriter {
 public:
+    // Opens the document's object with its "schema" member.
+    JsonWriter& beginDocument() { return beginObject().key("schema").value(kJsonSchema); }
     JsonWriter& beginObject();
     JsonWriter& endObject();
     JsonWriter& beginArray();
@@ -37,6 +43,9 @@ public:
     JsonWriter& null();
     // A string, or null when there is none.
     JsonWriter& value(const std::optional<std::string>& text);
+    // A count as a report shows it: a whole decimal number as a JSON number, an empty text as null,
+    // anything else (which a count should not be) as a string.
+    JsonWriter& figure(const std::string& text);
 
     const std::string& text() const { return out_; }
 

@@ -27,6 +27,41 @@ void printUsage(std::FILE* out)
                       "\n'cardwright-cli <command> --help' describes one command.\n");
 }
 
+// Edits (insertions, deletions, substitutions) that turn a into b.
+std::size_t editDistance(const std::string& a, const std::string& b)
+{
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The command nearest to a mistyped name, when one is near enough to be meant: a few edits away, or one
+// whose name starts with what was typed.
+std::string nearestCommand(const std::string& name)
+{
+    std::string best;
+    std::size_t bestDistance = std::max<std::size_t>(2, name.size() / 3) + 1;
+    for (const cw::cli::Command& c : cw::cli::commands()) {
+        const std::string candidate = c.name;
+        const std::size_t d = candidate.rfind(name, 0) == 0 && name.size() >= 3 ? 1 : editDistance(name, candidate);
+        if (d < bestDistance || (d == bestDistance && !best.empty() && candidate < best)) {
+            best = candidate;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -48,7 +83,9 @@ int main(int argc, char** argv)
         if (name == c.name)
             return c.run(argc - 1, argv + 1);
     }
-    std::fprintf(stderr, "cardwright-cli: unknown command '%s'\n", name.c_str());
-    printUsage(stderr);
+    std::fprintf(stderr, "cardwright-cli: unknown command '%s'", name.c_str());
+    if (const std::string near = nearestCommand(name); !near.empty())
+        std::fprintf(stderr, "; did you mean '%s'?", near.c_str());
+    std::fprintf(stderr, "\nsee 'cardwright-cli --help'\n");
     return 2;
 }

@@ -5,7 +5,7 @@ namespace cw::cli {
 int usageError(const Usage& usage, const std::string& problem)
 {
     std::fprintf(stderr, "cardwright-cli %s: %s\n", usage.command, problem.c_str());
-    printUsage(stderr, usage);
+    printHelpHint(usage);
     return kExitUsage;
 }
 

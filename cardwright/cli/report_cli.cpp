@@ -39,6 +39,27 @@ bool loadLogRecordSet(const Usage& usage, const std::string& path, LogRecordSet&
     return true;
 }
 
+std::string validatorList(const LogRecordSet& set)
+{
+    std::string text;
+    for (const std::uint32_t serial : validatorSerials(set))
+        text += (text.empty() ? "" : ", ") + std::to_string(serial);
+    return text.empty() ? "none" : text;
+}
+
+std::optional<std::string> recordGroupOption(const Usage& usage, const std::string& path, const LogRecordSet& set,
+                                             const std::optional<std::string>& option)
+{
+    if (!option || *option == "all")
+        return std::string(kShowAllRecords);
+    for (const std::uint32_t serial : validatorSerials(set))
+        if (*option == std::to_string(serial))
+            return option;
+    std::fprintf(stderr, "cardwright-cli %s: no records of validator %s in %s (validators: %s)\n", usage.command,
+                 option->c_str(), path.c_str(), validatorList(set).c_str());
+    return std::nullopt;
+}
+
 bool loadStatsRecordSet(const Usage& usage, const std::string& path, StatsRecordSet& set, LogRecordSet& names)
 {
     RawRecordFile file;
@@ -72,7 +93,14 @@ void writeReportRows(JsonWriter& json, const std::vector<ReportRow>& rows)
         if (row.key.empty())
             continue;
         json.beginObject().key("key").value(row.key).key("text").value(row.text);
-        json.key("value").value(row.value).key("header").value(row.bold).endObject();
+        json.key("value");
+        if (row.counter)
+            json.figure(row.value.empty() ? "0" : row.value);
+        else if (row.value.empty())
+            json.null();
+        else
+            json.value(row.value);
+        json.key("header").value(row.bold).endObject();
     }
     json.endArray();
 }

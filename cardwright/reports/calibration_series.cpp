@@ -1,5 +1,7 @@
 #include "reports/calibration_series.h"
 
+#include "reports/log_csv.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -30,19 +32,22 @@ bool plotsCalibration(std::uint8_t recordType)
     }
 }
 
-std::vector<LogRecord> plottedRecords(const LogRecordSet& set, const std::string& group)
+std::vector<PlottedRecord> plottedRecords(const LogRecordSet& set, const std::string& group)
 {
-    std::vector<LogRecord> plotted;
-    for (const LogRecord& r : set.records)
+    std::vector<PlottedRecord> plotted;
+    for (std::size_t i = 0; i < set.records.size(); ++i) {
+        const LogRecord& r = set.records[i];
         if (inRecordGroup(r, group) && plotsCalibration(r.recordType))
-            plotted.push_back(r);
+            plotted.push_back({i, r});
+    }
     return plotted;
 }
 
-SensorList calibrationSensorList(const LogRecordSet& set)
+SensorList calibrationSensorList(const LogRecordSet& set, const std::vector<PlottedRecord>& plotted)
 {
     SensorList list;
-    for (const LogRecord& r : set.records) {
+    for (const PlottedRecord& p : plotted) {
+        const LogRecord& r = p.record;
         if (r.typeName == kBlankRecordName)
             continue;
         list.primaryCount = std::max<int>(list.primaryCount, r.primarySensorCount);
@@ -64,14 +69,18 @@ const SensorCalibration* sensorCalibration(const LogRecord& record, int entry, i
     return index < sensors.size() ? &sensors[index] : nullptr;
 }
 
-CalibrationChart calibrationChart(const std::vector<LogRecord>& plotted, const std::string& sensorName, int entry,
+CalibrationChart calibrationChart(const std::vector<PlottedRecord>& plotted, const std::string& sensorName, int entry,
                                   int primaryCount)
 {
     CalibrationChart chart;
-    chart.title = shownSensorName(sensorName) + " " + std::to_string(plotted.size()) + " samples";
+    chart.sensorName = shownSensorName(sensorName);
+    // A sensor without a name gets no leading blank.
+    chart.title = (chart.sensorName.empty() ? "" : chart.sensorName + " ") + std::to_string(plotted.size()) + " samples";
     chart.rows.reserve(plotted.size());
-    for (const LogRecord& r : plotted) {
+    for (const auto& [number, r] : plotted) {
         CalibrationRow row;
+        row.recordNumber = number;
+        row.serialNumber = r.serialNumber;
         row.typeName = r.typeName;
         if (const SensorCalibration* c = sensorCalibration(r, entry, primaryCount)) {
             row.pathReading = c->pathReading;
@@ -108,15 +117,28 @@ std::string calibrationPointText(const CalibrationChart& chart, std::size_t k)
 {
     if (k < 1 || k > chart.rows.size())
         return {};
-    return std::to_string(k) + " " + chart.rows[k - 1].typeName;
+    const CalibrationRow& row = chart.rows[k - 1];
+    return std::to_string(row.recordNumber) + " " + row.typeName;
+}
+
+std::string calibrationFileTitle(const CalibrationChart& chart)
+{
+    const bool oneValidator =
+        !chart.rows.empty() && std::all_of(chart.rows.begin(), chart.rows.end(), [&](const CalibrationRow& row) {
+            return row.serialNumber == chart.rows.front().serialNumber;
+        });
+    return oneValidator ? "Validator " + std::to_string(chart.rows.front().serialNumber) + ": " + chart.title
+                        : chart.title;
 }
 
 std::string calibrationCsvText(const CalibrationChart& chart)
 {
-    std::string text = chart.title + "\r\n";
-    for (std::size_t k = 0; k < chart.rows.size(); ++k) {
-        const CalibrationRow& row = chart.rows[k];
-        text += std::to_string(k + 1) + "," + row.typeName + "," + optionalText(row.pathReading) + "," +
+    std::string text = csvField(cardTextUtf8(calibrationFileTitle(chart))) + "\r\n";
+    text += "record,serial,type,sensor,pathReading,pathTarget,gain\r\n";
+    const std::string sensor = csvField(cardTextUtf8(chart.sensorName));
+    for (const CalibrationRow& row : chart.rows) {
+        text += std::to_string(row.recordNumber) + "," + std::to_string(row.serialNumber) + "," +
+                csvField(cardTextUtf8(row.typeName)) + "," + sensor + "," + optionalText(row.pathReading) + "," +
                 optionalText(row.pathTarget) + "," + (row.gain ? gainText(*row.gain) : std::string()) + "\r\n";
     }
     return text;

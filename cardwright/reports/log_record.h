@@ -74,6 +74,10 @@ void rebuildLogSummary(LogRecordSet& set);
 
 bool inRecordGroup(const LogRecord& record, const std::string& group);
 
+// The validators whose records the set holds: the serial numbers of all but blank records, in order of
+// first appearance. A blank record (serial 0) is no validator's and forms no group to choose.
+std::vector<std::uint32_t> validatorSerials(const LogRecordSet& set);
+
 // The entries of a sensor list: primary sensors 0..maxPrimarySensors-1, then the secondary ones. A blank
 // record counts 255 sensors of each kind, so the list stops at the 51 names the set can hold.
 std::vector<std::string> sensorListNames(const LogRecordSet& set);

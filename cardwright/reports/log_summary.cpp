@@ -25,6 +25,16 @@ bool inRecordGroup(const LogRecord& record, const std::string& group)
     return group == kShowAllRecords || group == std::to_string(record.serialNumber);
 }
 
+std::vector<std::uint32_t> validatorSerials(const LogRecordSet& set)
+{
+    std::vector<std::uint32_t> serials;
+    std::unordered_set<std::uint32_t> seen;
+    for (const LogRecord& r : set.records)
+        if (r.typeName != kBlankRecordName && seen.insert(r.serialNumber).second)
+            serials.push_back(r.serialNumber);
+    return serials;
+}
+
 std::vector<std::string> sensorListNames(const LogRecordSet& set)
 {
     const std::size_t wanted = static_cast<std::size_t>(std::max(0, set.maxPrimarySensors)) +

@@ -127,7 +127,8 @@ bool PacketLogDecoder::decodeSome(std::string& out, std::size_t budget)
 // One record: 0x7F, address with the sequence bit, length L, L data bytes, two CRC bytes, then a
 // four-byte time stamp. A 0x7F inside the frame ends it early (n becomes the bytes shown minus one, and
 // the time stamp is read from there). The scan goes on one byte past the frame's end, so all but the
-// first time stamp byte are scanned again for a frame start.
+// first time stamp byte are scanned again for a frame start. A frame is shown when at least the first byte
+// of its time stamp is in the data.
 void PacketLogDecoder::decodeVlp(std::string& out, std::size_t stop)
 {
     const std::size_t size = data_.size();
@@ -147,7 +148,6 @@ void PacketLogDecoder::decodeVlp(std::string& out, std::size_t stop)
         const bool slave = sequenceRule_ ? sequence == previousSequence_ : (data_[p + 3] & 0xF0) == 0xF0;
         previousSequence_ = sequence;
 
-        const std::size_t lineStart = out.size();
         out += slave ? kSlave : kHost;
         out += kArrow;
         for (std::size_t shown = 1; shown <= n; ++shown) {
@@ -157,14 +157,15 @@ void PacketLogDecoder::decodeVlp(std::string& out, std::size_t stop)
                 break;
             }
         }
-        if (p + n + 3 >= size) { // the time stamp is cut off: the record is not shown
-            out.resize(lineStart);
-            return end();
-        }
         out += kLineEnd;
         if (slave) {
+            // The card image holds zeros past its valid bytes: a time stamp cut off by the end of the data
+            // reads its missing bytes as 0.
+            std::uint8_t stamp[4] = {};
+            for (std::size_t i = 0; i < 4 && p + n + i < size; ++i)
+                stamp[i] = data_[p + n + i];
             out += kVlpTimeLead;
-            appendDecimal(out, timeStampValue(&data_[p + n]));
+            appendDecimal(out, timeStampValue(stamp));
             out += kMilliseconds;
             out += kLineEnd;
         }

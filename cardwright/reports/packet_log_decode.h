@@ -8,8 +8,9 @@
 //           a host-addressed slave message loses a first byte other than 0x01;
 //   Mdb     the same stream; an exchange's time stamp stands at the end of the host line;
 //   Raw     every byte in order.
-// Decoding never reads past the data it is given: a frame, time stamp or escaped byte cut off by the end
-// of the data ends the text before it.
+// Decoding never reads past the data it is given. In VLP mode a frame that leaves no byte for its time
+// stamp ends the text before it; a time stamp cut off by the end reads its missing bytes as 0 (the card
+// image is zero past its valid bytes). In the escaped modes a time stamp or escape cut off ends the text.
 #pragma once
 
 #include <cstddef>

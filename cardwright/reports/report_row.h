@@ -10,6 +10,7 @@ struct ReportRow {
     std::string text;  // first column
     std::string value; // second column; empty when there is nothing to show
     bool bold = false; // section header rows
+    bool counter = false; // value is a count (in decimal; a list may leave it empty for 0)
 };
 
 } // namespace cw

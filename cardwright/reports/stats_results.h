@@ -17,7 +17,7 @@ namespace cw {
 std::vector<ReportRow> statsResultRows(const StatsRecord& record);
 
 struct SensorGauge {
-    std::string caption;               // sensor name without leading and trailing spaces
+    std::string caption;               // sensor name up to a zero byte, without leading and trailing spaces
     std::optional<double> gainRatio;   // altGain / gain; nothing when the gain is 0
     std::optional<double> pathRatio;   // pathReading / pathTarget; nothing when the target is 0
 };
@@ -26,6 +26,12 @@ struct SensorGauge {
 // end of the table).
 std::vector<SensorGauge> sensorGauges(const StatsRecord& record,
                                       const std::array<std::string, kSensorNameCount>& sensorNames);
+
+// A ratio as the gauges show it beside their bars: "0.54"; "n/a" when it has no value.
+std::string gaugeFigure(const std::optional<double>& ratio);
+
+// The tool tip of a sensor's gauges: both figures with their bands, and the limits of the bands.
+std::string gaugeToolTip(const SensorGauge& gauge);
 
 // The lowest `bits` bits of value as digits 0 and 1, highest bit first.
 std::string bitString(unsigned value, int bits);

@@ -1,9 +1,12 @@
 #include "reports/transaction_stats.h"
 
+#include "reports/log_csv.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 
 namespace cw {
 
@@ -84,7 +87,7 @@ std::vector<ReportRow> overallRows(const std::vector<const LogRecord*>& records)
     }
     std::vector<ReportRow> rows;
     for (std::size_t i = 0; i < kCounters.size(); ++i)
-        rows.push_back({kCounters[i].key, kCounters[i].text, counts[i] != 0 ? std::to_string(counts[i]) : ""});
+        rows.push_back({kCounters[i].key, kCounters[i].text, counts[i] != 0 ? std::to_string(counts[i]) : "", false, true});
     return rows;
 }
 
@@ -93,7 +96,7 @@ void countRow(std::vector<ReportRow>& rows, const std::string& text)
 {
     auto hit = std::find_if(rows.begin(), rows.end(), [&](const ReportRow& row) { return row.text == text; });
     if (hit == rows.end()) {
-        rows.push_back({text, text, ""});
+        rows.push_back({text, text, "", false, true});
         hit = rows.end() - 1;
     }
     const std::uint64_t count = hit->value.empty() ? 0 : std::stoull(hit->value);
@@ -162,6 +165,24 @@ TransactionTables transactionTables(const LogRecordSet& set, const std::string& 
 {
     const std::vector<const LogRecord*> records = groupRecords(set, group);
     return {overallRows(records), noteRows(records, false), noteRows(records, true), rejectRows(records)};
+}
+
+std::string transactionCsvText(const TransactionTables& tables)
+{
+    std::string text = "table,item,value\r\n";
+    const std::pair<const char*, const std::vector<ReportRow>*> parts[] = {{"Overall Stats", &tables.overall},
+                                                                           {"Note-In", &tables.notesIn},
+                                                                           {"Note-Out", &tables.notesOut},
+                                                                           {"Reject Analysis", &tables.rejects}};
+    for (const auto& [table, rows] : parts)
+        for (const ReportRow& row : *rows) {
+            if (row.key.empty())
+                continue;
+            const std::string value = row.counter && row.value.empty() ? "0" : row.value;
+            text += std::string(table) + "," + csvField(cardTextUtf8(row.text)) + "," + csvField(cardTextUtf8(value)) +
+                    "\r\n";
+        }
+    return text;
 }
 
 } // namespace cw

@@ -22,4 +22,8 @@ struct TransactionTables {
 // Blank records are empty card slots, not events: they count nowhere and add no dataset section.
 TransactionTables transactionTables(const LogRecordSet& set, const std::string& group);
 
+// The four tables as CSV (RFC 4180, UTF-8, CR LF): "table,item,value", then every row but the spacers,
+// a count the list leaves empty written as 0, a dataset heading with an empty value.
+std::string transactionCsvText(const TransactionTables& tables);
+
 } // namespace cw

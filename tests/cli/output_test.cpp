@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -63,12 +64,17 @@ void ExpectRowsAgree(const std::vector<std::string>& printed, const QJsonArray& 
     ASSERT_EQ(printed.size(), static_cast<std::size_t>(rows.size())) << where;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const std::string text = str(rows[i].toObject()["text"]);
-        // A printed line loses its trailing spaces; the document keeps the value as the card holds it.
-        std::string value = str(rows[i].toObject()["value"]);
+        // A printed line loses its trailing spaces; the document keeps the value as the card holds it. A
+        // count is a number in the document, 0 where the printed list leaves it empty; no value is null.
+        const QJsonValue v = rows[i].toObject()["value"];
+        EXPECT_FALSE(v.isString() && v.toString().isEmpty()) << where << ": an empty value is null";
+        std::string value = v.isDouble() ? std::to_string(v.toInteger()) : str(v);
         value.erase(value.find_last_not_of(' ') + 1);
         const std::string& line = printed[static_cast<std::size_t>(i)];
         ASSERT_EQ(line.rfind(text, 0), 0u) << where << ": " << line;
         const std::string rest = line.substr(text.size());
+        if (value == "0" && rest.empty())
+            continue;
         if (value.empty()) {
             EXPECT_EQ(rest, "") << where;
             continue;
@@ -107,11 +113,14 @@ TEST_F(CliOutput, PortsAndStatusGiveTheSameFactsAsJson)
     ASSERT_EQ(ports.status, 0) << ports.err;
     ASSERT_EQ(portsJson.status, 0) << portsJson.err;
     const QJsonObject p = Json(portsJson);
+    // Each port is listed with its device path, the programmer port too.
     std::string fromJson;
     for (const QJsonValue& port : p["ports"].toArray())
-        fromJson += str(port.toObject()["entry"]) + "\n";
-    fromJson += "Programmer port: " + str(p["programmerPort"]) + "\n";
+        fromJson += str(port.toObject()["entry"]) + "  " + str(port.toObject()["device"]) + "\n";
+    fromJson += "Programmer port: " + str(p["programmerPort"]) + "  " + str(p["programmerDevice"]) + "\n";
     EXPECT_EQ(fromJson, ports.out);
+    EXPECT_EQ(p["schema"].toInt(), 2);
+    EXPECT_EQ(str(p["programmerDevice"]), sim.SlavePath());
     const QJsonObject first = p["ports"].toArray()[0].toObject();
     EXPECT_EQ(str(first["port"]), "COM7");
     EXPECT_EQ(str(first["driver"]), "cdc_acm");
@@ -130,6 +139,11 @@ TEST_F(CliOutput, PortsAndStatusGiveTheSameFactsAsJson)
     EXPECT_EQ(expected, status.out);
     EXPECT_EQ(str(s["programmer"]), "KP7 detected on port 7");
     EXPECT_GE(s["functions"].toArray().size(), 2);
+    // The card kind and its records are fields, not only prose.
+    EXPECT_EQ(s["schema"].toInt(), 2);
+    EXPECT_TRUE(s["identified"].toBool());
+    EXPECT_EQ(str(s["records"].toObject()["kind"]), "audit-log");
+    EXPECT_EQ(s["records"].toObject()["count"].toInt(), 5);
 
     // Without a card the document still comes, and so does status 3.
     sim.RemoveCard(Slot::A);
@@ -137,6 +151,8 @@ TEST_F(CliOutput, PortsAndStatusGiveTheSameFactsAsJson)
     EXPECT_EQ(empty.status, 3);
     EXPECT_EQ(str(Json(empty)["card"]), "Insert a memory card into KP7..");
     EXPECT_EQ(Json(empty)["functions"].toArray().size(), 0);
+    EXPECT_TRUE(Json(empty)["records"].isNull());
+    EXPECT_FALSE(Json(empty)["identified"].toBool());
 }
 
 TEST_F(CliOutput, RecordReportsGiveTheSameFactsAsJson)
@@ -163,7 +179,10 @@ TEST_F(CliOutput, RecordReportsGiveTheSameFactsAsJson)
     }
     EXPECT_EQ(expected, import.out);
     EXPECT_EQ(counted, 60);
-    EXPECT_EQ(i["validators"].toArray().size(), 3);
+    // The card's blank records (serial 0) are no validator.
+    EXPECT_EQ(i["validators"].toArray().size(), 2);
+    for (const QJsonValue& serial : i["validators"].toArray())
+        EXPECT_NE(serial.toInteger(), 0);
 
     for (const std::string& group : {std::string("all"), std::to_string(i["validators"].toArray()[1].toInteger())}) {
         const CliRun text = Cli("transactions " + Path("log.nrc") + " --group " + group);
@@ -316,6 +335,19 @@ TEST_F(CliOutput, EveryCommandListsItsExitCodes)
         EXPECT_EQ(run.status, 0) << command;
         EXPECT_NE(run.out.find(codes), std::string::npos) << command << "\n" << run.out;
         EXPECT_EQ(run.out.find("3  no programmer or no card") != std::string::npos, programmer.count(command) != 0)
+            << command;
+    }
+
+    // The manual page describes every command and names those that exit 3.
+    std::ifstream manFile(std::filesystem::path(std::getenv("CW_SOURCE_DIR")) / "docs/man/cardwright-cli.1");
+    const std::string man((std::istreambuf_iterator<char>(manFile)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(man.empty());
+    const std::size_t exitStatus = man.find(".SH EXIT STATUS");
+    ASSERT_NE(exitStatus, std::string::npos);
+    const std::string exitSection = man.substr(exitStatus, man.find(".SH", exitStatus + 1) - exitStatus);
+    for (const std::string& command : commands) {
+        EXPECT_NE(man.find("\n.B " + command + " "), std::string::npos) << command << " is not in the manual";
+        EXPECT_EQ(exitSection.find(".BR " + command + " ") != std::string::npos, programmer.count(command) != 0)
             << command;
     }
 }

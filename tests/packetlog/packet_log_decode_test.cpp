@@ -69,9 +69,21 @@ TEST(PacketLogDecode, Vlp)
              {0x7F, 0x01, 0x00, 0x11, 0x22, 0x01, 0x00, 0x00, 0x00,  //
               0x7F, 0x01, 0x10, 0x11, 0x22, 0x33, 0x44, 0x55},
              "Host  -> 7F 01 00 11 22 \r\n"},
-            {"a time stamp cut off by the end of the data: the record is not shown",
+            // The card image holds zeros past its valid bytes, so a time stamp cut off by the end of the data
+            // reads its missing bytes as 0; only a frame that leaves no byte of its time stamp ends the text.
+            {"a reply whose time stamp is cut off by the end of the data: shown, missing bytes read 0",
              {0x7F, 0x01, 0x00, 0x11, 0x22, 0x01, 0x00, 0x00, 0x00,  //
-              0x7F, 0x01, 0x01, 0xF0, 0xAA, 0xBB, 0x05, 0x00},
+              0x7F, 0x01, 0x01, 0xF0, 0xAA, 0xBB, 0x05, 0x01},
+             "Host  -> 7F 01 00 11 22 \r\nSlave -> 7F 01 01 F0 AA BB \r\n" + kVlpTime + "261mS\r\n"},
+            {"a command whose time stamp has one byte left: shown",
+             {0x7F, 0x01, 0x01, 0xF0, 0xAA, 0xBB, 0x05, 0x00, 0x00, 0x00,  //
+              0x7F, 0x01, 0x00, 0x11, 0x22, 0x09},
+             "Slave -> 7F 01 01 F0 AA BB \r\n" + kVlpTime + "5mS\r\nHost  -> 7F 01 00 11 22 \r\n"},
+            {"a reply whose time stamp has three bytes left",
+             {0x7F, 0x01, 0x00, 0xF1, 0x22, 0x10, 0x00, 0x02}, "Slave -> 7F 01 00 F1 22 \r\n" + kVlpTime + "131088mS\r\n"},
+            {"a frame that ends on the last byte, with no time stamp byte: the text ends before it",
+             {0x7F, 0x01, 0x00, 0x11, 0x22, 0x01, 0x00, 0x00, 0x00,  //
+              0x7F, 0x01, 0x00, 0xF1, 0x22},
              "Host  -> 7F 01 00 11 22 \r\n"},
             {"a frame start too near the end to hold a length", {0x00, 0x7F, 0x01}, ""},
             {"no data", {}, ""},

@@ -96,6 +96,8 @@ TEST_F(PacketLogWindow, ShowsTheDecodedTextOfItsDisplayType)
         if (c.mode == PacketLogMode::Raw) {
             EXPECT_EQ(shown().remove(QLatin1Char('\n')), viewText(text));
             EXPECT_EQ(child<PacketLogView>("txtLog")->rowText(0).size(), 96u);
+            // The status line counts the rows it shows: 4096 bytes of three characters, 96 to a row.
+            EXPECT_EQ(child<QLabel>("lblStatus")->text().toStdString(), c.modeName + ": 4096 bytes, 128 lines");
         } else {
             EXPECT_EQ(shown(), viewText(text));
         }
@@ -256,6 +258,37 @@ TEST(PacketLogViewTest, RowsAcrossPiecesSelectionAndCopy)
     view.clear();
     EXPECT_EQ(view.rowCount(), 0);
     EXPECT_EQ(view.selectedText(), "");
+}
+
+// A long line is folded into rows; Find finds what stands across a fold, and the match covers exactly
+// the text found, part in one row and part in the next.
+TEST(PacketLogViewTest, FindFindsAcrossFoldedRows)
+{
+    PacketLogView view;
+    view.resize(400, 200);
+    view.show();
+    view.append("00 41 80 \n6E 4C 41 \n80 6E 4C \n99 ");
+    struct Case {
+        const char* wanted;
+        bool backward;
+        std::size_t at, end; // offsets in the view's text
+    };
+    const Case cases[] = {
+        {"41 80 6E 4C", false, 3, 15},  // folded after "80 "
+        {"41 80 6e 4c", false, 16, 28}, // the next one, folded after "41 "; any case
+        {"41 80 6E 4C", false, 3, 15},  // round the end
+        {"41 80 6E 4C", true, 16, 28},  // backward round the start
+        {"4C 99", false, 26, 32},
+        {"80 6E", true, 20, 25},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(view.find(c.wanted, c.backward)) << c.wanted;
+        EXPECT_EQ(view.matchOffset(), c.at) << c.wanted;
+        EXPECT_EQ(view.matchEnd(), c.end) << c.wanted;
+    }
+    EXPECT_EQ(view.currentRow(), 2);
+    EXPECT_FALSE(view.find("41 80 6E 4D", false));
+    EXPECT_EQ(view.matchOffset(), 20u) << "nothing found leaves the match as it was";
 }
 
 } // namespace

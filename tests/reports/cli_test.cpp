@@ -115,8 +115,10 @@ TEST_F(ReportsCliTest, HelpAndBadUsage)
     for (const char* command : {"log-csv", "stats-json"}) {
         EXPECT_EQ(run(std::string(command) + " --help"), 0);
         EXPECT_NE(out.find(std::string("usage: cardwright-cli ") + command), std::string::npos) << out;
+        // A usage error is one line naming the problem and where help is, not the whole help.
         EXPECT_EQ(run(command), 2);
-        EXPECT_NE(err.find("usage:"), std::string::npos);
+        EXPECT_EQ(err, std::string("cardwright-cli ") + command + ": expected 2 file names, got 0\nsee 'cardwright-cli " +
+                           command + " --help'\n");
         EXPECT_EQ(run(std::string(command) + " a b c"), 2);
         EXPECT_EQ(run(std::string(command) + " --frobnicate a b"), 2);
         EXPECT_NE(err.find("unknown option '--frobnicate'"), std::string::npos) << err;

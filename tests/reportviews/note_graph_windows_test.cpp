@@ -168,26 +168,30 @@ TEST_F(NoteGraphWindows, CalibrationDataOpensTheGraphOfTheFirstSensor)
     for (LogRecord& r : set.records)
         addSensors(r, 3, 2);
     set.sensorNames[0] = "  LEFT              ";
-    // A blank record counts 255 sensors in the set's maxima, none in the list; its serial number 0 makes
-    // a second group.
+    // A blank record counts 255 sensors in the set's maxima, none in the list; its serial number 0 is no
+    // validator, so the records are one validator's and no group is asked for.
     set.records.push_back(test::blankRecord());
     auto window = open();
 
     std::vector<std::string> sensors;
-    const auto seen = withGraph(window.get(), 0, [&](frmGraphData* graph) {
+    const auto seen = withGraph(window.get(), -1, [&](frmGraphData* graph) {
         auto* list = graph->findChild<QListWidget*>("List1");
         for (int r = 0; r < list->count(); ++r)
             sensors.push_back(list->item(r)->text().toStdString());
         EXPECT_EQ(list->currentRow(), 0);
         QChart* chart = chartOf(graph);
-        EXPECT_EQ(chart->title(), "LEFT 4 samples"); // POWER_UP and PATH_OPEN left out, the blank record kept
+        EXPECT_EQ(chart->title(), "LEFT 3 samples"); // POWER_UP and PATH_OPEN left out
         EXPECT_THAT(legend(chart), ElementsAre("Path Reading", "Path Target", "Gain"));
+        // Each point stands at its record's number in the log list.
         const auto readings = points(chart, "Path Reading");
-        ASSERT_EQ(readings.size(), 3u) << "the blank record has no entry: a gap, no zero";
-        EXPECT_EQ(readings[0], QPointF(1, 10));
-        EXPECT_EQ(readings[2], QPointF(3, 10));
+        ASSERT_EQ(readings.size(), 3u);
+        EXPECT_EQ(readings[0], QPointF(0, 10));
+        EXPECT_EQ(readings[1], QPointF(2, 10));
+        EXPECT_EQ(readings[2], QPointF(4, 10));
         EXPECT_EQ(points(chart, "Path Target")[1], QPointF(2, 100));
-        EXPECT_EQ(points(chart, "Gain")[0], QPointF(1, 3.81));
+        EXPECT_EQ(points(chart, "Gain")[0], QPointF(0, 3.81));
+        // One horizontal grid: the gain axis draws none of its own.
+        EXPECT_FALSE(static_cast<QValueAxis*>(chart->axes(Qt::Vertical, chart->series().back())[0])->isGridLineVisible());
         // Gain has its own axis at the right.
         auto* gainSeries = chart->series().back();
         const auto axes = chart->axes(Qt::Vertical, gainSeries);
@@ -197,13 +201,11 @@ TEST_F(NoteGraphWindows, CalibrationDataOpensTheGraphOfTheFirstSensor)
 
         list->setCurrentRow(4); // secondary sensor 1
         chart = chartOf(graph);
-        EXPECT_EQ(chart->title(), "Sensor 4 4 samples");
-        EXPECT_EQ(points(chart, "Path Reading")[0], QPointF(1, 51));
-        EXPECT_EQ(points(chart, "Path Target")[2], QPointF(3, 151));
+        EXPECT_EQ(chart->title(), "Sensor 4 3 samples");
+        EXPECT_EQ(points(chart, "Path Reading")[0], QPointF(0, 51));
+        EXPECT_EQ(points(chart, "Path Target")[2], QPointF(4, 151));
     });
-    EXPECT_THAT(seen,
-                ElementsAre("frmLogSelectSerial:Select Data",
-                            "frmGraphData:Sensor calibration Data \u2014 all validators"));
+    EXPECT_THAT(seen, ElementsAre("frmGraphData:Sensor calibration Data \u2014 validator 5001"));
     EXPECT_EQ(sensors, (std::vector<std::string>{"  LEFT              ", "Sensor 1          ", "Sensor 2          ",
                                                  "Sensor 3          ", "Sensor 4          "}));
 }
@@ -216,11 +218,27 @@ TEST_F(NoteGraphWindows, GraphOfAChosenGroupAndOfAnEmptyOne)
         addSensors(r, 2, 0);
     auto window = open();
     std::string title;
-    auto seen = withGraph(window.get(), 2, [&](frmGraphData* graph) { title = chartOf(graph)->title().toStdString(); });
-    EXPECT_THAT(seen,
-                ElementsAre("frmLogSelectSerial:Select Data",
-                            "frmGraphData:Sensor calibration Data \u2014 validator 7002"));
-    EXPECT_EQ(title, "Sensor 0 2 samples");
+    // A chart is of one validator: the group dialog offers the validators, not "Show All".
+    std::vector<std::string> offered;
+    {
+        ModalScript choose({[&](QWidget* d) {
+                                auto* list = d->findChild<QListWidget*>("List1");
+                                for (int r = 0; r < list->count(); ++r)
+                                    offered.push_back(list->item(r)->text().toStdString());
+                                list->setCurrentRow(1);
+                                d->findChild<QPushButton*>("bttnOK")->click();
+                            },
+                            [&](QWidget* w) {
+                                title = chartOf(qobject_cast<frmGraphData*>(w))->title().toStdString();
+                                w->close();
+                            }});
+        window->findChild<QPushButton*>("bttnCalibrationData")->click();
+        EXPECT_EQ(offered, (std::vector<std::string>{"5001", "7002"}));
+        EXPECT_THAT(choose.seen,
+                    ElementsAre("frmLogSelectSerial:Select Data",
+                                "frmGraphData:Sensor calibration Data \u2014 validator 7002"));
+        EXPECT_EQ(title, "Sensor 0 2 samples");
+    }
 
     // OK without a selection gives the empty group: an empty chart that says so.
     std::size_t series = 99;
@@ -238,7 +256,7 @@ TEST_F(NoteGraphWindows, GraphOfAChosenGroupAndOfAnEmptyOne)
     EXPECT_THAT(script.seen,
                 ElementsAre("frmLogSelectSerial:Select Data",
                             "frmGraphData:Sensor calibration Data \u2014 no validator chosen"));
-    EXPECT_EQ(title, "Sensor 0 0 samples");
+    EXPECT_EQ(title, "0 samples"); // no records, so no sensor to name
     EXPECT_EQ(series, 0u);
 }
 
@@ -256,20 +274,21 @@ TEST_F(NoteGraphWindows, MissingEntriesBreakTheLines)
         auto* list = graph->findChild<QListWidget*>("List1");
         QChart* chart = chartOf(graph);
         using Runs = std::vector<std::vector<int>>;
-        EXPECT_EQ(runs(chart, "Path Reading"), (Runs{{1}, {3, 4, 5}}));
-        EXPECT_EQ(runs(chart, "Gain"), (Runs{{1}, {3, 4, 5}}));
+        EXPECT_EQ(runs(chart, "Path Reading"), (Runs{{0}, {2, 3, 4}}));
+        EXPECT_EQ(runs(chart, "Gain"), (Runs{{0}, {2, 3, 4}}));
         list->setCurrentRow(1);
         chart = chartOf(graph);
         QTest::qWait(50);
-        EXPECT_EQ(runs(chart, "Path Target"), (Runs{{1}, {3, 4}}));
+        EXPECT_EQ(runs(chart, "Path Target"), (Runs{{0}, {2, 3}}));
         EXPECT_EQ(points(chart, "Path Target").size(), 3u);
     });
 }
 
-// A click on a point names the plotted record: its row and type.
+// A click on a point names the record as the log list does: its number and type. Power-up records are
+// not plotted, so the record's number is not its place among the points.
 TEST_F(NoteGraphWindows, ClickOnAPointTellsTheRecord)
 {
-    records({{.type = 255, .eventCode = 2}, {.type = 9}, {.type = 0, .eventCode = 13}, {.type = 253, .eventCode = 1}});
+    records({{.type = 255, .eventCode = 2}, {.type = 9}, {.type = 9}, {.type = 0, .eventCode = 13}, {.type = 253, .eventCode = 1}});
     for (LogRecord& r : set.records)
         addSensors(r, 1, 0);
     auto window = open();
@@ -278,11 +297,11 @@ TEST_F(NoteGraphWindows, ClickOnAPointTellsTheRecord)
         QChart* chart = view->chart();
         QAbstractSeries* readings = chart->series().front();
         QTest::qWait(50); // the chart lays out its plot area once shown
-        const QPointF at = chart->mapToPosition(QPointF(2, 10), readings);
+        const QPointF at = chart->mapToPosition(QPointF(3, 10), readings);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->mapFromScene(at));
     });
     ASSERT_EQ(prompts.calls.size(), 1u);
-    EXPECT_EQ(prompts.calls[0].text, "2 REJECT");
+    EXPECT_EQ(prompts.calls[0].text, "3 REJECT");
     EXPECT_EQ(prompts.calls[0].title, "cardwright");
     EXPECT_EQ(prompts.calls[0].icon, Icon::None);
 }
@@ -302,7 +321,8 @@ TEST_F(NoteGraphWindows, GraphSavesCsvAndPngOrTellsWhy)
     std::string error;
     ASSERT_TRUE(readFileBytes(dir / "g.csv", bytes, error));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
-              "Sensor 0 2 samples\r\n1,CASH_CREDIT_TRANSACTION,10,100,3.81\r\n2,REJECT,,,\r\n");
+              "Validator 5001: Sensor 0 2 samples\r\nrecord,serial,type,sensor,pathReading,pathTarget,gain\r\n"
+              "0,5001,CASH_CREDIT_TRANSACTION,Sensor 0,10,100,3.81\r\n1,5001,REJECT,Sensor 0,,,\r\n");
     ASSERT_TRUE(readFileBytes(dir / "g.png", bytes, error));
     QImage png;
     ASSERT_TRUE(png.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "PNG"));
@@ -392,11 +412,17 @@ TEST_F(NoteGraphWindows, OverlayKeepsBothSignals)
     };
     EXPECT_GT(inkBelow(first, h * 2 / 3), 0) << "the ramp starts at the bottom";
     EXPECT_EQ(inkBelow(both, h * 2 / 3), inkBelow(first, h * 2 / 3)) << "the first signal stays";
+    // A record is drawn in grey: the ramp has grey pixels and none darker.
+    const QImage ramp = first.copy(0, h * 2 / 3, first.width(), h - h * 2 / 3);
+    EXPECT_GT(pixelsOf(ramp, QColor(128, 128, 128)), 0);
+    EXPECT_EQ(pixelsOf(ramp, QColor(0, 0, 0)), 0);
     EXPECT_GT(pixelsOf(both, QColor(0xc8, 0x3a, 0x2a)), 0) << "the second one is drawn in the next colour";
+    EXPECT_EQ(note->legendText(), "#808080 record 0, #c83a2a record 1");
 
     note->findChild<QCheckBox*>("chkOverlay")->setChecked(false);
     doubleClick(window.get(), 1);
     EXPECT_EQ(inkBelow(note->boxes()[0]->image(), h * 2 / 3), 0);
+    EXPECT_EQ(note->legendText(), "#808080 record 1");
 }
 
 TEST_F(NoteGraphWindows, MoreThanTwentySensorsScroll)

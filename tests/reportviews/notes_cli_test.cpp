@@ -87,35 +87,53 @@ TEST_F(ReportCli, NoteExportRefusals)
     EXPECT_FALSE(fs::exists(out));
 }
 
+// Records 0 and 1 are validator 5001's (two primary sensors and one secondary), 2 and 3 validator 7002's
+// (one primary sensor); record 1 is a power-up, which is not plotted.
 TEST_F(ReportCli, CalibrationPrintsOrWritesTheSensorsGraph)
 {
     const std::string file =
         write("log.nrc", {sensorBlock(255, 5001, kPlain, 2, 1), sensorBlock(9, 5001, kPlain, 0, 1),
-                          sensorBlock(0, 7002, kPlain, 2, 1), sensorBlock(3, 7002, kPlain, 1, 0)});
-    ASSERT_EQ(run("calibration " + file), 0) << err;
-    EXPECT_EQ(out, "Front LED 3 samples\r\n"
-                   "1,CASH_CREDIT_TRANSACTION,10,100,3.81\r\n"
-                   "2,REJECT,10,100,3.81\r\n"
-                   "3,STACKER_JAM,10,100,3.81\r\n");
+                          sensorBlock(0, 7002, kPlain, 1, 0), sensorBlock(3, 7002, kPlain, 1, 0)});
+    const std::string header = "record,serial,type,sensor,pathReading,pathTarget,gain\r\n";
+    // The record column is the record's number in the log list, not its place among the plotted ones.
+    ASSERT_EQ(run("calibration " + file + " --group 7002"), 0) << err;
+    EXPECT_EQ(out, "Validator 7002: Front LED 2 samples\r\n" + header +
+                       "2,7002,REJECT,Front LED,10,100,3.81\r\n"
+                       "3,7002,STACKER_JAM,Front LED,10,100,3.81\r\n");
 
-    // Entry 2 of the list is the secondary sensor; the stacker jam record has none: an empty row.
+    // Entry 2 of validator 5001's list is its secondary sensor, which the header gives no name.
     const fs::path csv = dir / "g.csv";
-    ASSERT_EQ(run("calibration " + file + " --group 7002 --sensor 2 --csv " + csv.string()), 0) << err;
+    ASSERT_EQ(run("calibration " + file + " --group 5001 --sensor 2 --csv " + csv.string()), 0) << err;
     EXPECT_EQ(out, "");
-    // The header holds no name for it.
-    EXPECT_EQ(read(csv), " 2 samples\r\n1,REJECT,50,150,3.81\r\n2,STACKER_JAM,,,\r\n");
+    EXPECT_EQ(read(csv), "Validator 5001: 1 samples\r\n" + header + "0,5001,CASH_CREDIT_TRANSACTION,,50,150,3.81\r\n");
+    ASSERT_EQ(run("calibration " + file + " --sensor \"Rear LED\" --group 5001"), 0) << err;
+    EXPECT_THAT(out, HasSubstr("Rear LED 1 samples\r\n" + header + "0,5001,CASH_CREDIT_TRANSACTION,Rear LED,11,101,3.81\r\n"));
 
-    ASSERT_EQ(run("calibration " + file + " --sensor \"Rear LED\" --group all"), 0) << err;
-    EXPECT_THAT(out, HasSubstr("Rear LED 3 samples\r\n1,CASH_CREDIT_TRANSACTION,11,101,3.81\r\n"));
-    ASSERT_EQ(run("calibration " + file + " --group 1234"), 0) << err;
-    EXPECT_EQ(out, "Front LED 0 samples\r\n");
+    struct Refusal {
+        std::string arguments;
+        int status;
+        std::string says;
+    };
+    const Refusal refusals[] = {
+        // Validator 7002 has one sensor: the others are not offered.
+        {" --group 7002 --sensor 1", 1, "no sensor '1': the sensors are 0 Front LED\n"},
+        {" --group 7002 --sensor \"Rear LED\"", 1, "no sensor 'Rear LED': the sensors are 0 Front LED\n"},
+        {" --group 5001 --sensor 3", 1, "no sensor '3': the sensors are 0 Front LED, 1 Rear LED, 2 \n"},
+        {" --group 999", 1, "no records of validator 999 in " + file + " (validators: 5001, 7002)"},
+        {"", 1, "records of several validators: choose one with --group (validators: 5001, 7002)"},
+        {" --group all", 1, "records of several validators: choose one with --group"},
+        {" --group 5001 --csv " + (dir / "none" / "g.csv").string(), 1, "cannot write"},
+        {" --colour red", 2, "--colour"},
+    };
+    for (const Refusal& r : refusals) {
+        EXPECT_EQ(run("calibration " + file + r.arguments), r.status) << r.arguments;
+        EXPECT_THAT(err, HasSubstr(r.says)) << r.arguments;
+    }
 
-    EXPECT_EQ(run("calibration " + file + " --sensor 3"), 1);
-    EXPECT_THAT(err, HasSubstr("no sensor '3': the sensors are 0 Front LED, 1 Rear LED, 2 "));
-    EXPECT_EQ(run("calibration " + file + " --sensor Left"), 1);
-    EXPECT_EQ(run("calibration " + file + " --csv " + (dir / "none" / "g.csv").string()), 1);
-    EXPECT_THAT(err, HasSubstr("cannot write"));
-    EXPECT_EQ(run("calibration " + file + " --colour red"), 2);
+    // A file of one validator needs no --group.
+    const std::string one = write("one.nrc", {sensorBlock(0, 7002, kPlain, 1, 0)});
+    ASSERT_EQ(run("calibration " + one), 0) << err;
+    EXPECT_EQ(out, "Validator 7002: Front LED 1 samples\r\n" + header + "0,7002,REJECT,Front LED,10,100,3.81\r\n");
 }
 
 std::uint32_t bigEndian(const std::string& bytes, std::size_t at)
@@ -130,10 +148,13 @@ TEST_F(ReportCli, CalibrationDrawsThePng)
 {
     const std::string file = write("log.nrc", {sensorBlock(255, 5001, kPlain, 2, 1), sensorBlock(0, 5001, kPlain, 2, 1)});
     const fs::path png = dir / "g.png";
-    const int status = run("calibration " + file + " --png " + png.string());
-    if (status == 1 && err.find("built without Qt") != std::string::npos)
-        GTEST_SKIP() << err;
-    ASSERT_EQ(status, 0) << err;
+    // Drawing needs Qt, whose notes about the session (no XDG_RUNTIME_DIR) are not the command's to print.
+    const test::CliRun drawn =
+        test::RunCli(folder, "calibration " + file + " --png " + png.string(), "", "env -u XDG_RUNTIME_DIR ");
+    if (drawn.status == 1 && drawn.err.find("built without Qt") != std::string::npos)
+        GTEST_SKIP() << drawn.err;
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_EQ(drawn.err, "");
     const std::string bytes = read(png);
     ASSERT_GT(bytes.size(), 24u);
     EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
@@ -143,6 +164,14 @@ TEST_F(ReportCli, CalibrationDrawsThePng)
 
     EXPECT_EQ(run("calibration " + file + " --png " + (dir / "none" / "g.png").string()), 1);
     EXPECT_THAT(err, HasSubstr("cannot write"));
+
+    // Several outputs are written all or none: a CSV that cannot be written leaves no PNG behind.
+    const fs::path lone = dir / "lone.png";
+    EXPECT_EQ(run("calibration " + file + " --png " + lone.string() + " --csv " + (dir / "none" / "g.csv").string()), 1);
+    EXPECT_FALSE(fs::exists(lone));
+    ASSERT_EQ(run("calibration " + file + " --png " + lone.string() + " --csv " + (dir / "g.csv").string()), 0) << err;
+    EXPECT_TRUE(fs::exists(lone));
+    EXPECT_EQ(read(dir / "g.csv").substr(0, 16), "Validator 5001: ");
 }
 
 } // namespace

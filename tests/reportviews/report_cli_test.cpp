@@ -66,10 +66,91 @@ TEST_F(ReportCli, StatsShowPrintsListAndGauges)
     EXPECT_THAT(out, HasSubstr("Total notes in   12\nChannel 2        4\nChannel 7        8\nRejects          3\n"));
     EXPECT_THAT(out, HasSubstr("0 Front LED: G 3.81 (red), P 1.00 (green)\n1 Rear LED: G 1.00 (green), P n/a\n"));
 
+    // In JSON the counts are numbers; the dip switches stay the text of their bits.
+    ASSERT_EQ(run("stats-show " + file + " --record 1 --json"), 0) << err;
+    EXPECT_THAT(out, HasSubstr("\"text\":\"Dip\",\"value\":\"10000001\","));
+    EXPECT_THAT(out, HasSubstr("\"text\":\"Channel 2\",\"value\":4,"));
+    EXPECT_THAT(out, HasSubstr("\"text\":\"Jams\",\"value\":2,"));
+    // A header name ends at its first zero byte, as the text shows it.
+    EXPECT_THAT(out, HasSubstr("\"caption\":\"Rear LED\",\"gainRatio\""));
+
     EXPECT_EQ(run("stats-show " + file + " --record 2"), 1);
     EXPECT_THAT(err, HasSubstr("no record 2"));
     EXPECT_EQ(run("stats-show " + file + " --record x"), 2);
     EXPECT_EQ(run("stats-show " + file), 2);
+}
+
+// A blank record: every byte 0xFF but the serial number, which reads 0.
+BlockBuilder blankRecord()
+{
+    BlockBuilder b;
+    b.fill(8, 4, 0xFF);
+    return b;
+}
+
+// Usage errors say what is wrong in one line and where help is; a --group that names no validator of
+// the file, and an output that names a folder, are refused with what would do.
+TEST_F(ReportCli, RefusalsNameTheProblemInOneLine)
+{
+    const std::string file = write("day.nrc", {credit(128539, 2), blankRecord(), credit(128540, 5)});
+    const std::string folder = dir.string();
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string err; // all of standard error
+    };
+    const Case cases[] = {
+        {"transactions " + file + " --group 999", 1,
+         "cardwright-cli transactions: no records of validator 999 in " + file + " (validators: 128539, 128540)\n"},
+        {"transactions " + file + " --group 0", 1,
+         "cardwright-cli transactions: no records of validator 0 in " + file + " (validators: 128539, 128540)\n"},
+        {"calibration " + file + " --group 999", 1,
+         "cardwright-cli calibration: no records of validator 999 in " + file + " (validators: 128539, 128540)\n"},
+        {"transactions " + file + " --colour red", 2,
+         "cardwright-cli transactions: unknown option '--colour'\nsee 'cardwright-cli transactions --help'\n"},
+        {"calibration", 2, "cardwright-cli calibration: expected one raw record file\nsee 'cardwright-cli calibration --help'\n"},
+        {"log-csv " + file, 2, "cardwright-cli log-csv: expected 2 file names, got 1\nsee 'cardwright-cli log-csv --help'\n"},
+        {"note-export " + file + " --record 0 --out " + folder, 2,
+         "cardwright-cli note-export: --out " + folder + " is a folder: a file name is needed, such as " + folder +
+             "/note.nt1\nsee 'cardwright-cli note-export --help'\n"},
+        {"statu", 2, "cardwright-cli: unknown command 'statu'; did you mean 'status'?\nsee 'cardwright-cli --help'\n"},
+        {"calibraton " + file, 2,
+         "cardwright-cli: unknown command 'calibraton'; did you mean 'calibration'?\nsee 'cardwright-cli --help'\n"},
+        {"transaction " + file, 2,
+         "cardwright-cli: unknown command 'transaction'; did you mean 'transactions'?\nsee 'cardwright-cli --help'\n"},
+        {"zzzzzzzz", 2, "cardwright-cli: unknown command 'zzzzzzzz'\nsee 'cardwright-cli --help'\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.arguments), c.status) << c.arguments;
+        EXPECT_EQ(err, c.err) << c.arguments;
+        EXPECT_EQ(out, "") << c.arguments;
+    }
+}
+
+// JSON documents carry counts as numbers (0 where the list leaves the cell empty), null where there is no
+// value, and their schema; the blank record's serial 0 is no validator.
+TEST_F(ReportCli, JsonCarriesNumbersNullsAndTheSchema)
+{
+    const std::string file = write("day.nrc", {credit(128539, 2), blankRecord(), credit(128540, 5)});
+    ASSERT_EQ(run("transactions --json " + file + " --group 128539"), 0) << err;
+    struct Expect {
+        const char* fragment;
+        bool present;
+    };
+    const Expect transactions[] = {
+        {"{\"schema\":2,\"group\":\"128539\",", true},
+        {"{\"key\":\"Accepts\",\"text\":\"Note Accepts\",\"value\":1,", true},
+        {"\"text\":\"Fraud Detects\",\"value\":0,", true},
+        {"\"text\":\"Dataset EUR01002\",\"value\":null,\"header\":true}", true},
+        {"\"value\":\"\"", false},
+    };
+    for (const Expect& e : transactions)
+        EXPECT_EQ(out.find(e.fragment) != std::string::npos, e.present) << e.fragment << "\n" << out;
+
+    ASSERT_EQ(run("import " + file + " --json"), 0) << err;
+    EXPECT_THAT(out, HasSubstr("{\"schema\":2,\"records\":3,\"validators\":[128539,128540],"));
+    ASSERT_EQ(run("import " + file), 0) << err;
+    EXPECT_THAT(out, HasSubstr("validators: 2\n  128539\n  128540\n"));
 }
 
 } // namespace

@@ -3,9 +3,12 @@
 #include "reports/views/frm_transaction.h"
 #include "reportviews/log_fixture.h"
 #include "reportviews/modal_script.h"
+#include "support/scripted_prompts.h"
+#include "support/temp_folder.h"
 #include "ui/twin_gauge.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -16,6 +19,12 @@ namespace cw {
 namespace {
 
 using test::ModalScript;
+
+std::string readText(const std::filesystem::path& path)
+{
+    const std::vector<std::uint8_t> bytes = test::ReadFile(path);
+    return {bytes.begin(), bytes.end()};
+}
 using ::testing::ElementsAre;
 
 // "key|text|value" per row, "*" in front of bold rows.
@@ -129,8 +138,13 @@ TEST_F(StatsFixture, OneGaugePerSensorInOrder)
         EXPECT_EQ(shown[k]->objectName(), QStringLiteral("tg1_%1").arg(k));
     auto* gauge3 = window.findChild<ui::TwinGauge*>("tg1_3");
     EXPECT_EQ(gauge3->findChild<QLabel*>("Label1")->text(), "Sensor 3");
-    EXPECT_EQ(gauge3->findChild<QLabel*>("Label2_0")->text(), "G");
-    EXPECT_EQ(gauge3->findChild<QLabel*>("Label2_1")->text(), "P");
+    // The figures stand beside the bars; the tool tip adds the bands and their limits.
+    EXPECT_EQ(gauge3->findChild<QLabel*>("Label2_0")->text(), "G 1.00");
+    EXPECT_EQ(gauge3->findChild<QLabel*>("Label2_1")->text(), "P 2.00");
+    EXPECT_EQ(gauge3->toolTip().toStdString(),
+              "Sensor 3\nG (alternative gain / gain) 1.00 (green)\nP (path reading / target) 2.00 (orange)\n"
+              "green 0.60 to 1.67, orange 0.40 to 0.60 and 1.67 to 2.50, red below 0.40 and above 2.50");
+    EXPECT_EQ(window.findChild<ui::TwinGauge*>("tg1_4")->findChild<QLabel*>("Label2_1")->text(), "P n/a");
     EXPECT_DOUBLE_EQ(*gauge3->findChild<ui::GaugeBar*>("Picture2")->value(), 2.0);
     EXPECT_FALSE(window.findChild<ui::TwinGauge*>("tg1_4")->findChild<ui::GaugeBar*>("Picture2")->value());
 }
@@ -183,6 +197,40 @@ TEST_F(StatsFixture, SelectionKeepsItsRecordsWhenTheProgramSetsAreReplaced)
     doubleClick(dialog.findChild<QTreeWidget*>("lv1"), 2);
     EXPECT_THAT(script.seen, ElementsAre("frmStatsResults:Card Record results for 5001"));
     EXPECT_EQ(caption, "Sensor 3");
+}
+
+// The statistics window saves what it shows, with the fields of stats-json; the transaction window its
+// four lists. A file that cannot be written is told.
+TEST_F(StatsFixture, ExportsSaveTheRecordAndTheLists)
+{
+    test::TempFolder folder;
+    ScriptedPrompts prompts;
+    prompts.paths = {(folder.path() / "s.csv").string(), (folder.path() / "s.json").string(),
+                     (folder.path() / "no" / "s.csv").string()};
+    frmStatsResults window(stats, names.sensorNames, nullptr, &prompts);
+    for (const char* button : {"bttnExportCSV", "bttnExportJSON", "bttnExportCSV"})
+        window.findChild<QPushButton*>(button)->click();
+    const std::string csv = readText(folder.path() / "s.csv");
+    EXPECT_EQ(csv.rfind("field,value\r\nserialNumber,5001\r\nfirmware,", 0), 0u) << csv;
+    EXPECT_NE(csv.find("\r\nchannelNotes.1,4\r\n"), std::string::npos);
+    EXPECT_NE(csv.find("\r\nsecondarySensors.0.pathReading,200\r\n"), std::string::npos);
+    EXPECT_NE(csv.find("\r\nprimarySensors.0.gain,1\r\n"), std::string::npos);
+    StatsRecordSet one;
+    one.statsRecords = {stats.statsRecords[2]};
+    EXPECT_EQ(readText(folder.path() / "s.json"), statsRecordSetToJson(one));
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    EXPECT_EQ(prompts.messages()[0].rfind("Error creating and saving csv file: ", 0), 0u);
+
+    const LogRecordSet set = test::makeSet({{.type = 255, .eventCode = 2, .serial = 5001},
+                                            {.type = 0, .eventCode = 1, .serial = 5001}});
+    prompts.paths = {(folder.path() / "t.csv").string()};
+    frmTransaction transactions(set, nullptr, &prompts);
+    transactions.InitTransactionStats("5001");
+    transactions.findChild<QPushButton*>("bttnExportCSV")->click();
+    const std::string t = readText(folder.path() / "t.csv");
+    EXPECT_EQ(t.rfind("table,item,value\r\nOverall Stats,Note Accepts,1\r\nOverall Stats,Fraud Detects,0\r\n", 0), 0u) << t;
+    EXPECT_NE(t.find("\r\nNote-In,Dataset EUR01002,\r\nNote-In,EUR 5,1\r\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("\r\nReject Analysis,"), std::string::npos) << t;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "reports/views/calibration_png.h"
 
 #include "reports/file_bytes.h"
+#include "reports/log_csv.h"
 #include "ui/twips.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <span>
@@ -66,6 +68,7 @@ struct Quantity {
     QScatterSeries* markers = nullptr;
     QGraphicsPathItem* line = nullptr;
     std::vector<std::optional<double>> values;
+    std::shared_ptr<const std::vector<double>> xs; // each row's record number
 };
 
 void drawLine(QChart* chart, Quantity& q)
@@ -77,7 +80,7 @@ void drawLine(QChart* chart, Quantity& q)
             inRun = false;
             continue;
         }
-        const QPointF at = chart->mapToPosition(QPointF(static_cast<qreal>(k + 1), *q.values[k]), q.markers);
+        const QPointF at = chart->mapToPosition(QPointF((*q.xs)[k], *q.values[k]), q.markers);
         // A run starts with a stroke of a hundredth of a pixel (the path drops one of no length), so a
         // lone value still shows as a dot when no markers are drawn.
         if (!inRun) {
@@ -91,10 +94,11 @@ void drawLine(QChart* chart, Quantity& q)
 }
 
 Quantity addQuantity(QChart* chart, const QString& name, const QColor& colour, std::vector<std::optional<double>> values,
-                     QValueAxis* x, QValueAxis* y)
+                     std::shared_ptr<const std::vector<double>> xs, QValueAxis* x, QValueAxis* y)
 {
     Quantity q;
     q.values = std::move(values);
+    q.xs = std::move(xs);
     q.markers = new QScatterSeries;
     q.markers->setName(name);
     q.markers->setColor(colour);
@@ -104,7 +108,7 @@ Quantity addQuantity(QChart* chart, const QString& name, const QColor& colour, s
     if (q.values.size() <= kMostMarkers)
         for (std::size_t k = 0; k < q.values.size(); ++k)
             if (q.values[k])
-                q.markers->append(static_cast<qreal>(k + 1), *q.values[k]);
+                q.markers->append((*q.xs)[k], *q.values[k]);
     chart->addSeries(q.markers);
     q.markers->attachAxis(x);
     q.markers->attachAxis(y);
@@ -140,19 +144,23 @@ protected:
         if (press->button() != Qt::LeftButton || view == nullptr || quantities_->empty())
             return false;
         const QPointF at = view->mapToScene(press->position().toPoint());
-        const Quantity& first = quantities_->front();
-        const double k = std::round(chart_->mapToValue(at, first.markers).x());
-        if (k < 1 || k > static_cast<double>(first.values.size()))
-            return false;
-        const auto row = static_cast<std::size_t>(k);
-        for (const Quantity& q : *quantities_) {
-            const std::optional<double>& value = q.values[row - 1];
-            if (value && QLineF(chart_->mapToPosition(QPointF(k, *value), q.markers), at).length() <= kReach) {
-                onPoint_(row);
-                return true;
+        // The nearest point within reach, whichever line it is on.
+        std::optional<std::size_t> row;
+        double nearest = kReach;
+        for (const Quantity& q : *quantities_)
+            for (std::size_t k = 0; k < q.values.size(); ++k) {
+                if (!q.values[k])
+                    continue;
+                const double d = QLineF(chart_->mapToPosition(QPointF((*q.xs)[k], *q.values[k]), q.markers), at).length();
+                if (d <= nearest) {
+                    nearest = d;
+                    row = k + 1;
+                }
             }
-        }
-        return false;
+        if (!row)
+            return false;
+        onPoint_(*row);
+        return true;
     }
 
 private:
@@ -168,7 +176,7 @@ private:
 void showCalibrationChart(QChartView* view, const CalibrationChart& data, std::function<void(std::size_t)> onPoint)
 {
     auto* chart = new QChart;
-    chart->setTitle(QString::fromLatin1(data.title.c_str()));
+    chart->setTitle(QString::fromStdString(cardTextUtf8(data.title)));
     QFont titleFont = chart->titleFont();
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
@@ -191,23 +199,32 @@ void showCalibrationChart(QChartView* view, const CalibrationChart& data, std::f
         }
     }
 
-    const double rows = std::max<double>(1, static_cast<double>(n));
-    auto* x = makeAxis(QStringLiteral("Record"), 0.5, rows + 0.5, std::max(1.0, niceStep(rows, 10)), "%d");
+    // The x axis counts log records, as the log list numbers them: a point sits at its record's number.
+    auto xs = std::make_shared<std::vector<double>>();
+    for (const CalibrationRow& row : data.rows)
+        xs->push_back(static_cast<double>(row.recordNumber));
+    const double first = xs->empty() ? 0 : xs->front();
+    const double last = xs->empty() ? 0 : xs->back();
+    auto* x = makeAxis(QStringLiteral("Record"), first - 0.5, last + 0.5, std::max(1.0, niceStep(last - first + 1, 10)),
+                       "%d");
     auto* readings = makeAxis(QStringLiteral("Path reading / target"), 0, 255, 50, "%d");
     const double gainTop = std::max(2.0, maxGain * 1.1);
     const double gainStep = niceStep(gainTop, 5);
     auto* gains = makeAxis(QStringLiteral("Gain"), 0, std::ceil(gainTop / gainStep) * gainStep, gainStep, "%.4g");
+    // One horizontal grid: the readings' lines; the gain axis's own would not line up with them.
+    gains->setGridLineVisible(false);
+    gains->setMinorGridLineVisible(false);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(readings, Qt::AlignLeft);
     chart->addAxis(gains, Qt::AlignRight);
 
     auto quantities = std::make_shared<std::vector<Quantity>>();
     quantities->push_back(addQuantity(chart, QStringLiteral("Path Reading"), QColor(0x1f, 0x5f, 0xbf),
-                                      std::move(reading), x, readings));
+                                      std::move(reading), xs, x, readings));
     quantities->push_back(addQuantity(chart, QStringLiteral("Path Target"), QColor(0x2e, 0x9a, 0x3c),
-                                      std::move(target), x, readings));
+                                      std::move(target), xs, x, readings));
     quantities->push_back(
-        addQuantity(chart, QStringLiteral("Gain"), QColor(0xc8, 0x3a, 0x2a), std::move(gain), x, gains));
+        addQuantity(chart, QStringLiteral("Gain"), QColor(0xc8, 0x3a, 0x2a), std::move(gain), xs, x, gains));
     // The lines follow the plot area whenever the chart lays itself out again.
     auto redraw = [chart, quantities] {
         for (Quantity& q : *quantities)
@@ -224,20 +241,30 @@ void showCalibrationChart(QChartView* view, const CalibrationChart& data, std::f
     redraw();
 }
 
-QByteArray chartPng(QChartView* view)
+QByteArray chartPng(QChartView* view, const CalibrationChart& data)
 {
+    // A saved picture leaves the window: its title says whose sensor it is.
+    const QString shown = view->chart()->title();
+    view->chart()->setTitle(QString::fromStdString(cardTextUtf8(calibrationFileTitle(data))));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     view->grab().save(&buffer, "PNG");
+    view->chart()->setTitle(shown);
     return bytes;
 }
 
-std::error_code writeCalibrationPng(const CalibrationChart& data, const std::filesystem::path& path)
+std::vector<std::uint8_t> calibrationPng(const CalibrationChart& data)
 {
-    // A command-line caller has no application object and no display.
+    // A command-line caller has no application object and no display. Its standard error is for its own
+    // messages: Qt's notes about the session it runs in (no XDG_RUNTIME_DIR, fonts) are no concern of a
+    // chart, so only Qt's errors pass.
     std::unique_ptr<QApplication> app;
     if (QCoreApplication::instance() == nullptr) {
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg)
+                std::fprintf(stderr, "%s\n", qPrintable(text));
+        });
         static char name[] = "cardwright", platform[] = "-platform", offscreen[] = "offscreen";
         static char* argv[] = {name, platform, offscreen, nullptr};
         static int argc = 3;
@@ -247,9 +274,13 @@ std::error_code writeCalibrationPng(const CalibrationChart& data, const std::fil
     view.setRenderHint(QPainter::Antialiasing);
     view.resize(twips(kCalibrationChartWidth), twips(kCalibrationChartHeight));
     showCalibrationChart(&view, data, {});
-    const QByteArray png = chartPng(&view);
-    return replaceFileBytes(path, std::span(reinterpret_cast<const std::uint8_t*>(png.constData()),
-                                            static_cast<std::size_t>(png.size())));
+    const QByteArray png = chartPng(&view, data);
+    return {png.begin(), png.end()};
+}
+
+std::error_code writeCalibrationPng(const CalibrationChart& data, const std::filesystem::path& path)
+{
+    return replaceFileBytes(path, calibrationPng(data));
 }
 
 } // namespace cw::ui

@@ -21,7 +21,7 @@ inline constexpr int kCalibrationChartHeight = 7452;
 // k of any of the three lines.
 void showCalibrationChart(QChartView* view, const CalibrationChart& data, std::function<void(std::size_t)> onPoint);
 
-// The view as it looks, as PNG bytes.
-QByteArray chartPng(QChartView* view);
+// The view as it looks, as PNG bytes, its title naming the validator and sensor of data.
+QByteArray chartPng(QChartView* view, const CalibrationChart& data);
 
 } // namespace cw::ui

@@ -33,8 +33,9 @@ constexpr int kBottomGap = kPlotAreaHeight - (kBoxMargin + kBoxPitchY * 4 + kBox
 // Narrowed to open beside the log list, the window keeps two columns of boxes.
 constexpr int kNarrowestColumns = 2;
 
-// Overlaid records take turns through these colours, so each signal can be told from the others.
-const QColor kSignalColours[] = {QColor(0, 0, 0), QColor(0xc8, 0x3a, 0x2a), QColor(0x1f, 0x5f, 0xbf),
+// A record is drawn in grey; overlaid records take turns through the other colours, so each signal can
+// be told from the others.
+const QColor kSignalColours[] = {QColor(128, 128, 128), QColor(0xc8, 0x3a, 0x2a), QColor(0x1f, 0x5f, 0xbf),
                                  QColor(0x2e, 0x9a, 0x3c), QColor(0x8e, 0x44, 0xad), QColor(0xd4, 0x8a, 0x00)};
 
 } // namespace
@@ -47,6 +48,7 @@ frmDisplayNote::frmDisplayNote(const LogRecordSet& set, Prompts& prompts, QWidge
     , plots_(new QWidget)
     , overlay_(new QCheckBox(QStringLiteral("Overlay Graphs"), this))
     , length_(new QLabel(this))
+    , legend_(new QLabel(this))
 {
     setObjectName(QStringLiteral("frmDisplayNote"));
     ui::makeReportDialog(this, noteTitle(), kWindowWidth, kWindowHeight);
@@ -75,7 +77,10 @@ frmDisplayNote::frmDisplayNote(const LogRecordSet& set, Prompts& prompts, QWidge
     controls->addWidget(clear);
     controls->addWidget(overlay_);
     controls->addWidget(exportButton);
-    controls->addStretch(1);
+    legend_->setParent(row);
+    legend_->setObjectName(QStringLiteral("lblLegend"));
+    legend_->setTextFormat(Qt::RichText);
+    controls->addWidget(legend_, 1);
     controls->addWidget(length_);
     ui::placeTwips(row, 0, 11520, kWindowWidth, 372);
     ui::anchors(this).add(row, ui::Anchor{0, 1, 1, 1});
@@ -135,6 +140,27 @@ void frmDisplayNote::clearBoxes()
     for (ui::NotePlotBox* box : boxes_)
         box->clear();
     overlays_ = 0;
+    drawn_.clear();
+    showLegend();
+}
+
+// Which record each colour in the boxes is: "■ record 12  ■ record 15".
+void frmDisplayNote::showLegend()
+{
+    QString text;
+    for (const auto& [record, colour] : drawn_)
+        text += QStringLiteral("<span style=\"color:%1\">&#9632;</span>&nbsp;record&nbsp;%2 ")
+                    .arg(colour.name())
+                    .arg(record);
+    legend_->setText(text.trimmed());
+}
+
+QString frmDisplayNote::legendText() const
+{
+    QStringList parts;
+    for (const auto& [record, colour] : drawn_)
+        parts << QStringLiteral("%1 record %2").arg(colour.name()).arg(record);
+    return parts.join(QStringLiteral(", "));
 }
 
 // Every box is cleared, not only those of the record shown: a box left over from a record with more
@@ -156,6 +182,8 @@ void frmDisplayNote::DisplayData()
         clearBoxes();
     }
     const QColor colour = kSignalColours[static_cast<std::size_t>(overlays_) % std::size(kSignalColours)];
+    drawn_.emplace_back(selected, colour);
+    showLegend();
     for (std::size_t s = 0; s < sensors; ++s) {
         ui::NotePlotBox* box = boxes_[s];
         box->printName(s < set_.sensorNames.size() ? ui::cardText(set_.sensorNames[s]) : QString());

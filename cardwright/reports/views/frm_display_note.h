@@ -5,8 +5,10 @@
 #include "reports/log_record.h"
 #include "station/prompts.h"
 
+#include <QColor>
 #include <QDialog>
 
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -36,6 +38,9 @@ public:
     static QString noteTitle();
     static QString noteTitle(int recordNumber, const LogRecord& record);
 
+    // The records drawn since the last clear with their colours: "#808080 record 3, #c83a2a record 7".
+    QString legendText() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -44,6 +49,7 @@ private:
     void clearBoxes();
     void clearWindow();
     void exportNote();
+    void showLegend();
 
     const LogRecordSet& set_;
     Prompts& prompts_;
@@ -54,6 +60,8 @@ private:
     QWidget* plots_;
     QCheckBox* overlay_;
     QLabel* length_;
+    QLabel* legend_;
+    std::vector<std::pair<int, QColor>> drawn_; // record number and colour of each drawing in the boxes
 };
 
 } // namespace cw

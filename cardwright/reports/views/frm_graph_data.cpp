@@ -88,7 +88,7 @@ void frmGraphData::savePng()
     const auto path = prompts_.saveFile("Save Chart as PNG", "PNG image *.png|*.png", "", "");
     if (!path)
         return;
-    const QByteArray png = ui::chartPng(view_);
+    const QByteArray png = ui::chartPng(view_, chart_);
     const std::span bytes(reinterpret_cast<const std::uint8_t*>(png.constData()), static_cast<std::size_t>(png.size()));
     if (const std::error_code error = replaceFileBytes(*path, bytes))
         prompts_.message(fileErrorText("Error creating and saving png file: ", error), productTitle, Icon::Warning);

@@ -23,12 +23,13 @@ public:
     // Keeps the group and collects its plotted records; call it before filling the sensor list.
     void SetDisplayMode(const std::string& group);
 
-    // Replaces the sensor list and selects its first entry, which draws that sensor's chart.
+    // Replaces the sensor list and selects its first entry, which draws that sensor's chart. The list
+    // should be calibrationSensorList of the plotted records: a sensor none of them holds draws nothing.
     void setSensorList(const SensorList& sensors);
 
     // What the chart shows now.
     const CalibrationChart& chart() const { return chart_; }
-    const std::vector<LogRecord>& plotted() const { return plotted_; }
+    const std::vector<PlottedRecord>& plotted() const { return plotted_; }
 
 private:
     void drawSensor(int entry);
@@ -39,7 +40,7 @@ private:
     const LogRecordSet& set_;
     Prompts& prompts_;
     std::string group_;
-    std::vector<LogRecord> plotted_;
+    std::vector<PlottedRecord> plotted_;
     SensorList sensors_;
     CalibrationChart chart_;
     QListWidget* list_;

@@ -81,13 +81,18 @@ frmLogResults::~frmLogResults()
     delete noteWindow_;
 }
 
-// With records of one validator only, every record is used without asking.
-bool frmLogResults::chooseRecordGroup()
+// With records of one validator only, every record is used without asking. Blank records belong to no
+// validator and are not offered as one. A calibration chart is of one validator's sensors: it does not
+// offer "Show All", and with one validator it is that validator's.
+bool frmLogResults::chooseRecordGroup(bool oneValidator)
 {
     set_.recordGroup = kShowAllRecords;
-    if (set_.serialNumbers.size() > 1) {
-        frmLogSelectSerial dialog(set_.serialNumbers, set_.recordGroup, this);
+    const std::vector<std::uint32_t> validators = validatorSerials(set_);
+    if (validators.size() > 1) {
+        frmLogSelectSerial dialog(validators, set_.recordGroup, this, !oneValidator);
         dialog.exec();
+    } else if (oneValidator && validators.size() == 1) {
+        set_.recordGroup = std::to_string(validators.front());
     }
     return set_.recordGroup != kCancelledGroup;
 }
@@ -96,7 +101,7 @@ void frmLogResults::showTransactions()
 {
     if (!chooseRecordGroup())
         return;
-    frmTransaction window(set_, this);
+    frmTransaction window(set_, this, &prompts_);
     window.InitTransactionStats(set_.recordGroup);
     window.setWindowTitle(ui::groupTitle(QStringLiteral("Transaction Data"), set_.recordGroup));
     window.exec();
@@ -104,12 +109,12 @@ void frmLogResults::showTransactions()
 
 void frmLogResults::showCalibration()
 {
-    if (!chooseRecordGroup())
+    if (!chooseRecordGroup(true))
         return;
     frmGraphData window(set_, prompts_, this);
     window.SetDisplayMode(set_.recordGroup);
     window.setWindowTitle(ui::groupTitle(QStringLiteral("Sensor calibration Data"), set_.recordGroup));
-    window.setSensorList(calibrationSensorList(set_));
+    window.setSensorList(calibrationSensorList(set_, window.plotted()));
     window.exec();
 }
 

@@ -36,7 +36,7 @@ public:
     static QString logResultsTitle(const LogRecordSet& set);
 
 private:
-    bool chooseRecordGroup();
+    bool chooseRecordGroup(bool oneValidator = false);
     void showTransactions();
     void showCalibration();
     void exportCsv();

@@ -10,7 +10,7 @@
 namespace cw {
 
 frmLogSelectSerial::frmLogSelectSerial(std::span<const std::uint32_t> serialNumbers, std::string& recordGroup,
-                                       QWidget* parent)
+                                       QWidget* parent, bool offerAll)
     : QDialog(parent)
     , recordGroup_(recordGroup)
     , list_(new QListWidget)
@@ -28,7 +28,8 @@ frmLogSelectSerial::frmLogSelectSerial(std::span<const std::uint32_t> serialNumb
     ui::placeTwips(list_, 240, 720, 2652, 2205);
     ui::anchors(frame).add(list_, ui::kGrow);
 
-    list_->addItem(QStringLiteral("Show All"));
+    if (offerAll)
+        list_->addItem(QStringLiteral("Show All"));
     for (std::uint32_t serial : serialNumbers)
         list_->addItem(QString::number(serial));
     // The first entry would look chosen anyway (the list's current row when it takes the focus); selecting

@@ -20,8 +20,9 @@ public:
     // Lists "Show All", selected, and the serial numbers. OK or a double click writes the chosen text into
     // recordGroup (empty when the user cleared the selection); Cancel, Escape and the close box write
     // "Cancel".
+    // Without offerAll the list holds the serial numbers only, the first one selected.
     frmLogSelectSerial(std::span<const std::uint32_t> serialNumbers, std::string& recordGroup,
-                       QWidget* parent = nullptr);
+                       QWidget* parent = nullptr, bool offerAll = true);
 
     void reject() override;
 

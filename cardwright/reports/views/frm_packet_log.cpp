@@ -171,7 +171,7 @@ void frmPacketLog::startDecode()
     setBusy(true);
     log_->clear();
     log_->reserve(data_->size() * kTextPerByte);
-    feed_->start([data = data_, decoded = decoded_, lineCount = lineCount_, mode = mode_](const TextFeed::Hand& hand) {
+    feed_->start([data = data_, decoded = decoded_, mode = mode_](const TextFeed::Hand& hand) {
         decoded->reserve(data->size() * kTextPerByte);
         PacketLogDecoder decoder(std::span<const std::uint8_t>(*data), mode);
         PacketLogRows rows(kRowLimit);
@@ -185,7 +185,6 @@ void frmPacketLog::startDecode()
             if (!hand(std::move(piece), static_cast<std::int64_t>(done)))
                 return;
         }
-        *lineCount = static_cast<std::size_t>(std::count(decoded->begin(), decoded->end(), '\n'));
     });
 }
 
@@ -202,12 +201,11 @@ void frmPacketLog::startFilter()
     setBusy(true);
     log_->clear();
     log_->reserve(decoded_->size());
-    feed_->start([decoded = decoded_, shown = shown_, lineCount = lineCount_, which = lines_](const TextFeed::Hand& hand) {
+    feed_->start([decoded = decoded_, shown = shown_, which = lines_](const TextFeed::Hand& hand) {
         if (shown)
             *shown = packetLogLines(*decoded, which);
         const std::string& text = shown ? *shown : *decoded;
-        if (feedText(text, hand))
-            *lineCount = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+        feedText(text, hand);
     });
 }
 
@@ -229,7 +227,8 @@ void frmPacketLog::onProgress(std::int64_t done)
 void frmPacketLog::onLoaded()
 {
     decodedComplete_ = true;
-    status_->setText(modeName(mode_) + QStringLiteral(": %1 bytes, %2 lines").arg(data_->size()).arg(*lineCount_));
+    // The rows the view shows: a raw log is one line folded into rows, and those are what the user sees.
+    status_->setText(modeName(mode_) + QStringLiteral(": %1 bytes, %2 lines").arg(data_->size()).arg(log_->rowCount()));
     setBusy(false);
     emit loaded();
 }

@@ -65,7 +65,6 @@ private:
     bool decodedComplete_ = false;
     PacketLogLines lines_ = PacketLogLines::All;
     std::shared_ptr<std::string> shown_; // the text of the filtered view; empty pointer for All
-    std::shared_ptr<std::size_t> lineCount_ = std::make_shared<std::size_t>(0); // of the text shown, once loaded
     std::int64_t total_ = 0;             // progress range of the running feed
 
     PacketLogView* log_;

@@ -6,10 +6,11 @@
 
 namespace cw {
 
-frmSelectSerial::frmSelectSerial(StatsRecordSet stats, const LogRecordSet& logSet, QWidget* parent)
+frmSelectSerial::frmSelectSerial(StatsRecordSet stats, const LogRecordSet& logSet, QWidget* parent, Prompts* prompts)
     : QDialog(parent)
     , stats_(std::move(stats))
     , sensorNames_(logSet.sensorNames)
+    , prompts_(prompts)
 {
     setObjectName(QStringLiteral("frmSelectSerial"));
     ui::makeReportDialog(this, QStringLiteral("Select serial number to view..."), 8160, 5700);
@@ -41,7 +42,7 @@ void frmSelectSerial::InitList()
 void frmSelectSerial::openRecord(QTreeWidgetItem* item)
 {
     stats_.selectedStatsRecord = list_->indexOfTopLevelItem(item);
-    frmStatsResults results(stats_, sensorNames_, this);
+    frmStatsResults results(stats_, sensorNames_, this, prompts_);
     results.exec();
 }
 

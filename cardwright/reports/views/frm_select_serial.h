@@ -4,6 +4,7 @@
 
 #include "reports/log_record.h"
 #include "reports/stats_record.h"
+#include "station/prompts.h"
 
 #include <QDialog>
 
@@ -20,7 +21,9 @@ class frmSelectSerial : public QDialog {
 public:
     // The sensor names of logSet caption the gauges of the results window. The dialog keeps its own copy
     // of both: the program's sets may be replaced while it is open.
-    frmSelectSerial(StatsRecordSet stats, const LogRecordSet& logSet, QWidget* parent = nullptr);
+    // With prompts the results window offers its exports.
+    frmSelectSerial(StatsRecordSet stats, const LogRecordSet& logSet, QWidget* parent = nullptr,
+                    Prompts* prompts = nullptr);
 
     void InitList();
 
@@ -30,6 +33,7 @@ private:
     StatsRecordSet stats_;
     std::array<std::string, kSensorNameCount> sensorNames_;
     QTreeWidget* list_;
+    Prompts* prompts_;
 };
 
 } // namespace cw

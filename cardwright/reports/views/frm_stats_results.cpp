@@ -1,15 +1,23 @@
 #include "reports/views/frm_stats_results.h"
 
+#include "reports/file_bytes.h"
+#include "reports/log_csv.h"
 #include "reports/stats_results.h"
+#include "station/titles.h"
 #include "reports/views/report_widgets.h"
 #include "ui/anchors.h"
 #include "ui/twin_gauge.h"
 #include "ui/twips.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QScrollArea>
 
 #include <algorithm>
+#include <span>
+#include <utility>
 
 namespace cw {
 
@@ -40,18 +48,75 @@ const StatsRecord& shownRecord(const StatsRecordSet& stats)
                : none;
 }
 
+// One CSV line per value of the document, named by its path.
+void flatten(const QJsonValue& value, const std::string& name, std::string& out)
+{
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            flatten(it.value(), (name.empty() ? "" : name + ".") + it.key().toStdString(), out);
+    } else if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i)
+            flatten(array[i], name + "." + std::to_string(i), out);
+    } else {
+        const std::string text = value.isString() ? value.toString().toStdString()
+                                                  : QString::number(value.toDouble(), 'g', 12).toStdString();
+        out += csvField(name) + "," + csvField(text) + "\r\n";
+    }
+}
+
 } // namespace
 
 frmStatsResults::frmStatsResults(const StatsRecordSet& stats,
-                                 const std::array<std::string, kSensorNameCount>& sensorNames, QWidget* parent)
+                                 const std::array<std::string, kSensorNameCount>& sensorNames, QWidget* parent,
+                                 Prompts* prompts)
     : QDialog(parent)
+    , record_(shownRecord(stats))
+    , prompts_(prompts)
 {
-    const StatsRecord& record = shownRecord(stats);
     setObjectName(QStringLiteral("frmStatsResults"));
-    ui::makeReportDialog(this, QStringLiteral("Card Record results for ") + QString::number(record.serialNumber),
+    ui::makeReportDialog(this, QStringLiteral("Card Record results for ") + QString::number(record_.serialNumber),
                          15120, 9810);
-    fillList(record);
-    setUpGauges(record, sensorNames);
+    fillList(record_);
+    setUpGauges(record_, sensorNames);
+}
+
+std::string frmStatsResults::jsonText(const StatsRecord& record)
+{
+    StatsRecordSet one;
+    one.statsRecords = {record};
+    return statsRecordSetToJson(one);
+}
+
+// The keys of a JSON object come back sorted; the fields keep the order the record gives them.
+std::string frmStatsResults::csvText(const StatsRecord& record)
+{
+    const std::string json = jsonText(record);
+    const QJsonObject document = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
+    const QJsonObject fields = document.value(QStringLiteral("statsRecords")).toArray().at(0).toObject();
+    std::string out = "field,value\r\n";
+    std::vector<std::pair<std::size_t, QString>> ordered;
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        ordered.emplace_back(json.find("\"" + it.key().toStdString() + "\":"), it.key());
+    std::sort(ordered.begin(), ordered.end());
+    for (const auto& [at, key] : ordered)
+        flatten(fields.value(key), key.toStdString(), out);
+    return out;
+}
+
+void frmStatsResults::exportAs(bool json)
+{
+    const auto path = json ? prompts_->saveFile("Save Statistics as JSON file", "Statistics JSON *.json|*.json", "", "")
+                           : prompts_->saveFile("Save Statistics as CSV file", "Statistics CSV *.csv|*.csv", "", "");
+    if (!path)
+        return;
+    const std::string text = json ? jsonText(record_) : csvText(record_);
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    if (const std::error_code error = replaceFileBytes(*path, bytes))
+        prompts_->message(fileErrorText(json ? "Error creating and saving json file: " : "Error creating and saving csv file: ",
+                                        error),
+                          productTitle, Icon::Warning);
 }
 
 void frmStatsResults::fillList(const StatsRecord& record)
@@ -67,6 +132,14 @@ void frmStatsResults::fillList(const StatsRecord& record)
     QPushButton* exit = ui::addButton(frame, "bttnExit", QStringLiteral("E&xit"), 4920, 7440, 1452, 492);
     ui::anchors(frame).add(exit, ui::kBottom);
     connect(exit, &QPushButton::clicked, this, &QDialog::close);
+    if (prompts_ == nullptr)
+        return;
+    QPushButton* csv = ui::addButton(frame, "bttnExportCSV", QStringLiteral("Export C&SV"), 240, 7440, 1452, 492);
+    QPushButton* json = ui::addButton(frame, "bttnExportJSON", QStringLiteral("Export &JSON"), 1800, 7440, 1452, 492);
+    ui::anchors(frame).add(csv, ui::kBottom);
+    ui::anchors(frame).add(json, ui::kBottom);
+    connect(csv, &QPushButton::clicked, this, [this] { exportAs(false); });
+    connect(json, &QPushButton::clicked, this, [this] { exportAs(true); });
 }
 
 // Six gauges a row. The area scrolls when a record has more sensors than the 36 places the window was
@@ -94,11 +167,14 @@ void frmStatsResults::setUpGauges(const StatsRecord& record,
     for (std::size_t k = 0; k < sensors.size(); ++k) {
         ui::TwinGauge* gauge = gauges_[k];
         gauge->show();
+        // The figures stand beside the bars, so a value can be read, not only guessed from a colour.
         gauge->setLeftGaugeValue(sensors[k].gainRatio);
-        gauge->setLeftCaption(QStringLiteral("G"));
+        gauge->setLeftCaption(QStringLiteral("G ") + QString::fromStdString(gaugeFigure(sensors[k].gainRatio)));
         gauge->setRightGaugeValue(sensors[k].pathRatio);
-        gauge->setRightCaption(QStringLiteral("P"));
+        gauge->setRightCaption(QStringLiteral("P ") + QString::fromStdString(gaugeFigure(sensors[k].pathRatio)));
         gauge->setCaption(ui::cardText(sensors[k].caption));
+        gauge->setToolTip(ui::cardText(sensors[k].caption) + QStringLiteral("\n") +
+                          QString::fromStdString(gaugeToolTip(sensors[k])));
     }
     const int rows = (count + kGaugesPerRow - 1) / kGaugesPerRow;
     area->resize(ui::twips(kGaugeLeft + kGaugeStepX * (kGaugesPerRow - 1) + kGaugeWidth),

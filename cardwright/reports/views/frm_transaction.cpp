@@ -1,8 +1,12 @@
 #include "reports/views/frm_transaction.h"
 
+#include "reports/file_bytes.h"
 #include "reports/transaction_stats.h"
+#include "station/titles.h"
 #include "reports/views/report_widgets.h"
 #include "ui/anchors.h"
+
+#include <span>
 
 namespace cw {
 
@@ -19,12 +23,14 @@ ui::Anchor shareOfWidth(int left, int width)
 
 } // namespace
 
-frmTransaction::frmTransaction(const LogRecordSet& set, QWidget* parent)
+frmTransaction::frmTransaction(const LogRecordSet& set, QWidget* parent, Prompts* prompts)
     : QDialog(parent)
     , set_(set)
+    , prompts_(prompts)
 {
     setObjectName(QStringLiteral("frmTransaction"));
-    ui::makeReportDialog(this, QStringLiteral("Transaction Data"), kWidth, 5835);
+    // A row below the frames holds the export button.
+    ui::makeReportDialog(this, QStringLiteral("Transaction Data"), kWidth, prompts ? 6375 : 5835);
     ui::Anchors& window = ui::anchors(this);
 
     QGroupBox* overall = ui::addFrame(this, QStringLiteral("Overall Stats"), 120, 120, 3612, 5652);
@@ -47,10 +53,28 @@ frmTransaction::frmTransaction(const LogRecordSet& set, QWidget* parent)
     reject_ = ui::addReportList(reject, "lvReject", {{"Reject Reason", 2500}, {"Quantity", 0, kCentred}});
     ui::placeTwips(reject_, 120, 240, 4332, 5172);
     ui::anchors(reject).add(reject_, ui::kGrow);
+
+    if (prompts_ == nullptr)
+        return;
+    QPushButton* csv = ui::addButton(this, "bttnExportCSV", QStringLiteral("Export as &CSV"), 120, 5880, 1692, 372);
+    window.add(csv, ui::kBottom);
+    connect(csv, &QPushButton::clicked, this, &frmTransaction::exportCsv);
+}
+
+void frmTransaction::exportCsv()
+{
+    const auto path = prompts_->saveFile("Save Transaction Data as CSV file", "Transaction CSV *.csv|*.csv", "", "");
+    if (!path)
+        return;
+    const std::string text = transactionCsvText(transactionTables(set_, group_));
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    if (const std::error_code error = replaceFileBytes(*path, bytes))
+        prompts_->message(fileErrorText("Error creating and saving csv file: ", error), productTitle, Icon::Warning);
 }
 
 void frmTransaction::InitTransactionStats(const std::string& group)
 {
+    group_ = group;
     const TransactionTables tables = transactionTables(set_, group);
     ui::fillReportList(overall_, tables.overall);
     ui::fillReportList(cash_, tables.notesIn);

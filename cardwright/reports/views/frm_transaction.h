@@ -2,6 +2,7 @@
 #pragma once
 
 #include "reports/log_record.h"
+#include "station/prompts.h"
 
 #include <QDialog>
 
@@ -14,13 +15,18 @@ namespace cw {
 class frmTransaction : public QDialog {
     Q_OBJECT
 public:
-    explicit frmTransaction(const LogRecordSet& set, QWidget* parent = nullptr);
+    // With prompts the window offers to export its tables as CSV.
+    explicit frmTransaction(const LogRecordSet& set, QWidget* parent = nullptr, Prompts* prompts = nullptr);
 
     // Fills the four lists from the records of the group; the caller then captions the window with it.
     void InitTransactionStats(const std::string& group);
 
 private:
+    void exportCsv();
+
     const LogRecordSet& set_;
+    Prompts* prompts_;
+    std::string group_;
     QTreeWidget* overall_;
     QTreeWidget* cash_;
     QTreeWidget* payout_;

@@ -40,7 +40,7 @@ void PacketLogView::clear()
     widest_ = 0;
     current_ = anchor_ = -1;
     matchAt_ = std::string::npos;
-    matchLength_ = 0;
+    matchEnd_ = 0;
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     updateScrollBars();
@@ -115,38 +115,46 @@ std::string PacketLogView::selectedText() const
     return text_.substr(begin, end - begin);
 }
 
+std::size_t PacketLogView::matchFrom(std::size_t offset, std::string_view wanted) const
+{
+    std::size_t at = offset;
+    for (std::size_t k = 0; k < wanted.size(); ++at) {
+        if (at >= text_.size())
+            return std::string::npos;
+        if (k > 0 && text_[at] == '\n')
+            continue;
+        if (!sameLetter(text_[at], wanted[k]))
+            return std::string::npos;
+        ++k;
+    }
+    return at;
+}
+
 bool PacketLogView::find(std::string_view wanted, bool backward)
 {
-    if (wanted.empty() || text_.size() < wanted.size())
+    if (wanted.empty() || text_.empty())
         return false;
-    const auto begin = text_.begin();
-    const auto end = text_.end();
+    const std::size_t size = text_.size();
     const std::size_t here = matchAt_ != std::string::npos ? matchAt_
                              : current_ >= 0                ? starts_[static_cast<std::size_t>(current_)]
                                                             : 0;
-    std::string::const_iterator found;
-    if (!backward) {
-        // After the last match, or from the current row when there is none yet.
-        const auto from = begin + static_cast<std::ptrdiff_t>(matchAt_ != std::string::npos ? here + 1 : here);
-        found = std::search(from, end, wanted.begin(), wanted.end(), sameLetter);
-        if (found == end)
-            found = std::search(begin, end, wanted.begin(), wanted.end(), sameLetter);
-    } else {
-        // A match that starts before here; round the end to the last one.
-        const std::size_t limit = std::min(text_.size(), here + wanted.size() - 1);
-        found = std::find_end(begin, begin + static_cast<std::ptrdiff_t>(limit), wanted.begin(), wanted.end(), sameLetter);
-        if (found == begin + static_cast<std::ptrdiff_t>(limit))
-            found = std::find_end(begin, end, wanted.begin(), wanted.end(), sameLetter);
+    // Forward: after the last match, or from the current row when there is none yet. Backward: a match
+    // that starts before here. Either way round the end, back to where the search began.
+    const std::size_t first = backward ? (here + size - 1) % size : (matchAt_ != std::string::npos ? here + 1 : here) % size;
+    std::size_t at = first;
+    for (std::size_t tried = 0; tried < size; ++tried) {
+        if (const std::size_t end = matchFrom(at, wanted); end != std::string::npos) {
+            matchAt_ = at;
+            matchEnd_ = end;
+            const int row = rowAt(matchAt_);
+            current_ = anchor_ = row;
+            ensureVisible(row, matchAt_ - starts_[static_cast<std::size_t>(row)], matchEnd_ - matchAt_);
+            viewport()->update();
+            return true;
+        }
+        at = backward ? (at + size - 1) % size : (at + 1) % size;
     }
-    if (found == end)
-        return false;
-    matchAt_ = static_cast<std::size_t>(found - begin);
-    matchLength_ = wanted.size();
-    const int row = rowAt(matchAt_);
-    current_ = anchor_ = row;
-    ensureVisible(row, matchAt_ - starts_[static_cast<std::size_t>(row)], matchLength_);
-    viewport()->update();
-    return true;
+    return false;
 }
 
 int PacketLogView::firstVisibleRow() const
@@ -217,11 +225,13 @@ void PacketLogView::paintEvent(QPaintEvent*)
         const std::string_view text = rowText(row);
         painter.setPen(selected ? colours.highlightedText().color() : colours.text().color());
         painter.drawText(x, y + metrics.ascent(), QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
-        // The found text: dark on yellow, over the row's own colours.
+        // The found text: dark on yellow, over the row's own colours; a match folded into two rows is
+        // marked in both, each part exactly.
         const std::size_t rowStart = starts_[static_cast<std::size_t>(row)];
-        if (matchAt_ != std::string::npos && matchAt_ >= rowStart && matchAt_ < rowStart + text.size()) {
-            const std::size_t column = matchAt_ - rowStart;
-            const std::string_view found = text.substr(column, matchLength_);
+        const std::size_t rowEnd = rowStart + text.size();
+        if (matchAt_ != std::string::npos && matchAt_ < rowEnd && matchEnd_ > rowStart) {
+            const std::size_t column = std::max(matchAt_, rowStart) - rowStart;
+            const std::string_view found = text.substr(column, std::min(matchEnd_, rowEnd) - rowStart - column);
             const int left = x + static_cast<int>(column) * charWidth;
             painter.fillRect(left, y, static_cast<int>(found.size()) * charWidth, lineHeight, QColor(255, 214, 0));
             painter.setPen(Qt::black);

@@ -35,9 +35,12 @@ public:
     std::string selectedText() const;
 
     // Finds wanted (any case) after the last match or the current row, or before it, going round the
-    // end; false, with nothing changed, when it is nowhere.
+    // end; false, with nothing changed, when it is nowhere. A match may run across the end of a row: a
+    // long line is folded into rows, and what the user looks for may stand where it was folded.
     bool find(std::string_view wanted, bool backward);
+    // Where the last match begins in text() and where it ends (one past its last character).
     std::size_t matchOffset() const { return matchAt_; }
+    std::size_t matchEnd() const { return matchEnd_; }
 
     int firstVisibleRow() const;
 
@@ -54,6 +57,8 @@ private:
     int rowAtY(int y) const;
     void updateScrollBars();
     void ensureVisible(int row, std::size_t column, std::size_t length);
+    // The end of a match of wanted that begins at offset, row ends skipped; npos when none begins there.
+    std::size_t matchFrom(std::size_t offset, std::string_view wanted) const;
 
     std::string text_;
     std::vector<std::size_t> starts_; // where each row begins in text_
@@ -61,7 +66,7 @@ private:
     int current_ = -1;
     int anchor_ = -1;
     std::size_t matchAt_ = std::string::npos;
-    std::size_t matchLength_ = 0;
+    std::size_t matchEnd_ = 0;
 };
 
 } // namespace cw

@@ -136,7 +136,7 @@ void finishStatsUpload(frmCardOptions& window, StatsUpload& upload)
         return;
     station.statsRecordSet = std::move(upload.set);
     window.mirror();
-    frmSelectSerial selection(station.statsRecordSet, station.logRecordSet, &window);
+    frmSelectSerial selection(station.statsRecordSet, station.logRecordSet, &window, &window.prompts());
     selection.InitList();
     selection.exec();
 }
