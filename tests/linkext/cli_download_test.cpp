@@ -94,7 +94,11 @@ TEST_F(CliDownload, TakesTheProgrammerPortOfEveryCommand)
     std::ofstream(dir_ / "ports", std::ios::trunc) << "COM3 /dev/null cdc_acm\n" << kp7 << "\n";
 
     const CliRun ports = Cli("ports");
-    EXPECT_NE(ports.output.find("COM3 (BV)\nCOM7 (BV)\nProgrammer port: COM7\n"), std::string::npos) << ports.output;
+    const std::string kp7Device = kp7.substr(kp7.find(' ') + 1, kp7.rfind(' ') - kp7.find(' ') - 1);
+    EXPECT_NE(ports.output.find("COM3 (BV)  /dev/null\nCOM7 (BV)  " + kp7Device + "\nProgrammer port: COM7  " +
+                                kp7Device + "\n"),
+              std::string::npos)
+        << ports.output;
     const CliRun status = Cli("status");
     EXPECT_NE(status.output.find("KP7 detected on port 7"), std::string::npos) << status.output;
     const CliRun download = Cli("download " + BlockImageFile());

@@ -30,9 +30,13 @@ protected:
 
 TEST_F(Cli, PortsListsTheFamiliesAndTheProgrammerPort)
 {
+    std::string kp7;
+    std::getline(std::ifstream(dir / "ports"), kp7);
+    const std::string device = kp7.substr(kp7.find(' ') + 1, kp7.rfind(' ') - kp7.find(' ') - 1);
     std::ofstream(dir / "ports", std::ios::app) << "COM3 /dev/null cp210x\nCOM4 /dev/null ftdi_sio\n";
     EXPECT_EQ(run("ports"), 0) << err;
-    EXPECT_EQ(out, "COM7 (BV)\nCOM3 (Hopper)\nCOM4 (KP6)\nProgrammer port: COM7\n");
+    EXPECT_EQ(out, "COM7 (BV)  " + device + "\nCOM3 (Hopper)  /dev/null\nCOM4 (KP6)  /dev/null\nProgrammer port: COM7  " +
+                       device + "\n");
 
     test::WriteFile(dir / "ports", {});
     EXPECT_EQ(run("ports"), 0) << err;

@@ -97,7 +97,10 @@ TEST_F(UploadCli, UploadSavesTheRawFileAndTheListAndImportSummarisesIt)
 
     CliRun import = Cardwright("import " + Path("log.nrc"));
     ASSERT_EQ(import.status, 0) << import.err;
-    EXPECT_EQ(import.out.rfind("records: 40\nvalidators: " + std::to_string(set.serialNumbers.size()) + "\n", 0), 0u)
+    // Blank records (serial 0) are no validator.
+    const auto validators = std::count_if(set.serialNumbers.begin(), set.serialNumbers.end(),
+                                          [](std::uint32_t serial) { return serial != 0; });
+    EXPECT_EQ(import.out.rfind("records: 40\nvalidators: " + std::to_string(validators) + "\n", 0), 0u)
         << import.out;
     EXPECT_NE(import.out.find("CASH_CREDIT_TRANSACTION"), std::string::npos);
 }
