@@ -1,5 +1,7 @@
 #include "station/wizard.h"
 
+#include "compose/ansi_text.h"
+
 namespace cw {
 
 namespace {
@@ -422,8 +424,8 @@ void Wizard::UpdateFileLoaded(const UpdateSet& set, bool bezel)
 {
     controls[ctl::imgDataset].visible = !bezel;
     controls[ctl::imgFirmware].visible = true;
-    controls[ctl::lblDataset].caption = bezel ? std::string() : "Dataset: " + set.datasetName;
-    controls[ctl::lblFirmware].caption = "Firmware: " + set.imageName;
+    controls[ctl::lblDataset].caption = bezel ? std::string() : "Dataset: " + AnsiToUtf8(set.datasetName);
+    controls[ctl::lblFirmware].caption = "Firmware: " + AnsiToUtf8(set.imageName);
     state.stFile = set.stFile;
     controls[ctl::bttnUpdateCard].enabled = true;
     state.updateSetLoaded = true;

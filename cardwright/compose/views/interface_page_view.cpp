@@ -249,11 +249,25 @@ void mirrorInterfacePage(frmCardOptions& window)
             ui::showControl(widget, control);
     });
     showInterfaceRows(list(window, ifc::lv1), page);
+    // An in-place editor of the value lists never outlives a setup of the page: it opens only on a press.
+    for (const std::string& name : {ifc::lvMDB, ifc::lvCCTMultipliers})
+        if (QTreeWidget* values = list(window, name))
+            for (QLineEdit* editor : values->findChildren<QLineEdit*>()) {
+                editor->hide();
+                editor->clear();
+            }
     std::vector<PayoutRow> validator;
     if (!page.payoutLists.validator.cells.empty()) // drawn once "CC1" was chosen
         validator.push_back(page.payoutLists.validator);
     showPayoutRows(list(window, ifc::lvValidatorOptions), validator);
     showPayoutRows(list(window, ifc::lvPayoutOptions), page.payoutLists.payouts);
+}
+
+void datasetEdited(frmCardOptions& window)
+{
+    Station& station = window.station();
+    station.interfacePage.DatasetEdited(payoutContext(station));
+    mirrorInterfacePage(window);
 }
 
 void openPayoutDialog(frmCardOptions& window, int entry)
