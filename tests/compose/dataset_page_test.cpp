@@ -294,5 +294,16 @@ TEST_F(DatasetPage, ListEditorClosesWhenAnInterfaceIsSetUp)
     EXPECT_EQ(station.dataset.mdbScaling, 5) << "nothing was stored";
 }
 
+// The load dialog of the bezel path is titled for bezel files.
+TEST_F(DatasetPage, BezelLoadDialogIsTitledForBezelFiles)
+{
+    station.wizard.state.updateMode = BezelUpdateCard;
+    prompts.paths.push_back(std::nullopt); // cancelled
+    window->control<QAbstractButton>(QStringLiteral("bttnLoadDataset"))->click();
+    ASSERT_EQ(prompts.calls.size(), 1u);
+    EXPECT_EQ(prompts.calls[0].title, "Select a self aligning bezel file");
+    EXPECT_EQ(prompts.calls[0].text, "Self aligning bezel *.rbz|*.rbz");
+}
+
 } // namespace
 } // namespace cw

@@ -122,6 +122,7 @@ TEST_F(UpdateWindow, SdUpdateFilesFromPageZeroThroughPageTen)
     Click("optSdUpdate0");
     Next();
     LoadDatasetAndGoToWritePage();
+    EXPECT_EQ(Text("lblDataset"), "Dataset: EUR24001 (for the TK480; saves update.tk2)");
     prompts.paths.push_back((dir / "sd").string());
     Click("bttnUpdateCard");
     EXPECT_EQ(prompts.messages().back(), "Update file saved.\n" + (dir / "sd" / "update.tk2").string());

@@ -249,7 +249,7 @@ void LoadUpdateFile(frmCardOptions& window)
     window.mirror();
     window.stopPolling();
     const std::optional<std::string> file = window.prompts().openFile(
-        "Select a TK480 dataset", bezel ? "Self aligning bezel *.rbz|*.rbz" : "TK480 dataset *.bv1|*.bv1",
+        bezel ? "Select a self aligning bezel file" : "Select a TK480 dataset", bezel ? "Self aligning bezel *.rbz|*.rbz" : "TK480 dataset *.bv1|*.bv1",
         station.dataFolder.string());
     if (file) {
         ui::WaitCursor wait;

@@ -86,8 +86,10 @@ void buildDatasetPage(QWidget* page)
 
 void buildChannelPage(QWidget* page)
 {
-    auto* tree = place<QTreeWidget>(page, QStringLiteral("tvNotes"), twipsRect(margin, 200, fullWidth, 5400));
+    auto* tree = place<QTreeWidget>(page, QStringLiteral("tvNotes"), twipsRect(margin, 200, fullWidth, 5100));
     tree->setHeaderHidden(true);
+    place<QLabel>(page, QStringLiteral("lblTreeHint"), twipsRect(margin, 5350, fullWidth, 300),
+                  QStringLiteral("Right-click a channel to change its pulses or move it to another channel."));
 }
 
 void buildInterfacePage(QWidget* page)
