@@ -96,13 +96,13 @@ void buildInterfacePage(QWidget* page)
 {
     place<QCheckBox>(page, QStringLiteral("chkKeepInterface"), twipsRect(margin, 200, 2000, 330),
                      QStringLiteral("No Change"));
-    auto* list = place<QTreeWidget>(page, QStringLiteral("lv1"), twipsRect(margin, 650, 3000, 4900));
+    auto* list = place<QTreeWidget>(page, QStringLiteral("lv1"), twipsRect(margin, 650, 3300, 4900));
     list->setRootIsDecorated(false);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setHeaderLabels({QStringLiteral("Interface"), QStringLiteral("Interface Name")});
-    list->setColumnWidth(0, ui::twips(900));
-    list->setColumnWidth(1, ui::twips(1800));
-    auto* options = place<QFrame>(page, QStringLiteral("fraInterfaceOptions"), twipsRect(3500, 650, 5500, 4900));
+    list->setColumnWidth(0, ui::twips(1000));
+    list->setColumnWidth(1, ui::twips(2250));
+    auto* options = place<QFrame>(page, QStringLiteral("fraInterfaceOptions"), twipsRect(3650, 650, 5450, 4900));
     buildInterfaceOptions(options);
     place<QListWidget>(page, QStringLiteral("CCTLevelSec"), twipsRect(3500, 650, 1500, 1200))->hide();
 }
