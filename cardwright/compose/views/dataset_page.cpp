@@ -120,6 +120,7 @@ public:
     {
         setObjectName(QStringLiteral("frmPulses"));
         setWindowTitle(QStringLiteral("Change pulses for Channel %1").arg(channel));
+        setMinimumWidth(ui::twips(4500)); // room for the title in the window manager's bar
         box_->setObjectName(QStringLiteral("txtPulses"));
         box_->setText(QString::number(window.station().dataset.channelPulses[channel]));
         box_->selectAll();
