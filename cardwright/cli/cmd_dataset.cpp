@@ -6,6 +6,7 @@
 #include "cli/option_args.h"
 #include "cli/dataset_edits.h"
 #include "cli/terminal_prompts.h"
+#include "compose/ansi_text.h"
 #include "compose/dataset_edit.h"
 #include "compose/dataset_reader.h"
 #include "compose/interface_codes.h"
@@ -28,7 +29,42 @@ const Usage kUsage{
     "MDB and ID003 lists as the pages show them; with --json one JSON object instead.\n"
     "Edits: --move-channel FROM:TO  --pulses CHANNEL:N  --cct-multiplier ROW:N  --cct-decimals ROW:N\n"
     "       --mdb-country HHHH  --mdb-scaling N  --mdb-decimals N\n"
-    "It fails (1) when the file or an edit is refused (with the page's message)."};
+    "       --merge   let --move-channel move onto a channel that pays another value\n"
+    "Names are single-byte (Windows-1252) text; control characters print as \\xNN.\n"
+    "It fails (1) when the file is refused, and (2) when an edit is refused (with the page's message)."};
+
+// Names as the pages show them, decoded from the file's single-byte text.
+std::string shown(const std::string& ansi)
+{
+    return AnsiToUtf8(ansi);
+}
+
+// A JSON string of UTF-8 text: its characters as they are, control characters as \u escapes.
+std::string jsonText(const std::string& utf8)
+{
+    std::string out = "\"";
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const bool c1 = c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0;
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += utf8[i];
+        } else if (c < 0x20 || c == 0x7F || c1) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c1 ? static_cast<unsigned char>(utf8[++i]) : c);
+            out += escaped;
+        } else {
+            out += utf8[i];
+        }
+    }
+    return out + "\"";
+}
+
+// Text output: no control character reaches the terminal.
+std::string safe(const std::string& utf8)
+{
+    return EscapeControls(utf8);
+}
 
 template <class T, class Fn>
 std::string array(const std::vector<T>& items, Fn item)
@@ -45,7 +81,7 @@ std::string rowObject(const ListRow& row, std::initializer_list<const char*> key
     std::size_t i = 0;
     for (const char* key : keys) {
         out += (i ? "," : "") + jsonString(key) + ":" +
-               jsonString(i < row.cells.size() ? row.cells[i] : std::string());
+               jsonText(i < row.cells.size() ? row.cells[i] : std::string());
         ++i;
     }
     return out + "}";
@@ -56,11 +92,11 @@ void printJson(const LoadedUpdate& loaded, const DatasetView* view)
     const UpdateSet& s = loaded.set;
     std::string out = "{";
     out += "\"validatorType\":" + jsonString(s.validatorType) + ",\"stFile\":" + (s.stFile ? "true" : "false");
-    out += ",\"imageName\":" + jsonString(s.imageName) + ",\"imageLength\":" + std::to_string(s.imageLength);
+    out += ",\"imageName\":" + jsonText(shown(s.imageName)) + ",\"imageLength\":" + std::to_string(s.imageLength);
     out += ",\"extraSectionA\":" + std::to_string(s.extraSectionA) +
            ",\"extraSectionB\":" + std::to_string(s.extraSectionB);
-    out += ",\"datasetName\":" + jsonString(s.datasetName) + ",\"datasetLength\":" + std::to_string(s.datasetLength);
-    out += ",\"description\":" + jsonString(loaded.model.description);
+    out += ",\"datasetName\":" + jsonText(shown(s.datasetName)) + ",\"datasetLength\":" + std::to_string(s.datasetLength);
+    out += ",\"description\":" + jsonText(shown(loaded.model.description));
     out += ",\"interfaces\":" + array(s.interfaceCodes, [](const std::string& code) {
                const InterfaceName name = LookUpInterface(code);
                return "{\"code\":" + jsonString(code) + ",\"shown\":" + jsonString(name.shownCode) +
@@ -68,10 +104,10 @@ void printJson(const LoadedUpdate& loaded, const DatasetView* view)
            });
     if (view) {
         out += ",\"tree\":" + array(view->root.children, [&](const TreeNode& channel) {
-                   return "{\"text\":" + jsonString(channel.text) +
+                   return "{\"text\":" + jsonText(channel.text) +
                           ",\"inhibited\":" + (channel.grey ? "true" : "false") +
                           ",\"faces\":" + array(channel.children, [](const TreeNode& face) {
-                              return "{\"name\":" + jsonString(face.text) + ",\"inhibited\":" +
+                              return "{\"name\":" + jsonText(face.text) + ",\"inhibited\":" +
                                      (face.image == NodeImage::FaceInhibited ? "true" : "false") + "}";
                           }) +
                           "}";
@@ -91,7 +127,7 @@ void printRows(const char* title, const std::vector<ListRow>& rows)
     for (const ListRow& row : rows) {
         std::string line;
         for (std::size_t i = 0; i < row.cells.size(); ++i)
-            line += (i ? "\t" : "") + row.cells[i];
+            line += (i ? "\t" : "") + safe(row.cells[i]);
         std::printf("%s\n", line.c_str());
     }
 }
@@ -100,20 +136,20 @@ void printText(const LoadedUpdate& loaded, const DatasetView* view)
 {
     const UpdateSet& s = loaded.set;
     std::printf("Validator type: %s%s\n", s.validatorType.c_str(), s.stFile ? " (TK480ST)" : "");
-    std::printf("Firmware: %s (%u bytes)\n", s.imageName.c_str(), s.imageLength);
+    std::printf("Firmware: %s (%u bytes)\n", safe(shown(s.imageName)).c_str(), s.imageLength);
     if (!view)
         return;
-    std::printf("Dataset: %s (%u bytes)\n", s.datasetName.c_str(), s.datasetLength);
+    std::printf("Dataset: %s (%u bytes)\n", safe(shown(s.datasetName)).c_str(), s.datasetLength);
     std::printf("[Interfaces]\n");
     for (const std::string& code : s.interfaceCodes) {
         const InterfaceName name = LookUpInterface(code);
         std::printf("%s\t%s\n", name.shownCode.c_str(), name.longName.c_str());
     }
-    std::printf("[Notes]\n%s\n", view->root.text.c_str());
+    std::printf("[Notes]\n%s\n", safe(view->root.text).c_str());
     for (const TreeNode& channel : view->root.children) {
-        std::printf("  %s\n", channel.text.c_str());
+        std::printf("  %s\n", safe(channel.text).c_str());
         for (const TreeNode& face : channel.children)
-            std::printf("    %s%s\n", face.text.c_str(), face.image == NodeImage::FaceInhibited ? " (inhibited)" : "");
+            std::printf("    %s%s\n", safe(face.text).c_str(), face.image == NodeImage::FaceInhibited ? " (inhibited)" : "");
     }
     printRows("ccTalk channels", view->cctChannels);
     printRows("ccTalk countries", view->cctCountries);
@@ -132,10 +168,11 @@ int runDataset(int argc, char** argv)
         return usageError(kUsage, "expected: dataset show FILE");
     const std::string file = argv[2];
     bool asJson = false;
-    std::vector<Edit> edits;
+    bool merge = false;
+    std::vector<std::pair<std::string, Edit>> edits;
     for (int i = 3; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--json") == 0) {
-            asJson = true;
+        if (std::strcmp(argv[i], "--json") == 0 || std::strcmp(argv[i], "--merge") == 0) {
+            (argv[i][2] == 'j' ? asJson : merge) = true;
             continue;
         }
         if (!isEditOption(argv[i]) || i + 1 >= argc)
@@ -143,7 +180,7 @@ int runDataset(int argc, char** argv)
         const std::optional<Edit> edit = makeEdit(argv[i], argv[i + 1]);
         if (!edit)
             return usageError(kUsage, std::string("bad value for ") + argv[i] + ": " + argv[i + 1]);
-        edits.push_back(*edit);
+        edits.emplace_back(std::string(argv[i]) + " " + argv[i + 1], *edit);
         ++i;
     }
     TerminalPrompts prompts;
@@ -157,12 +194,10 @@ int runDataset(int argc, char** argv)
     std::optional<DatasetView> view;
     if (!bezel) {
         DrawDataset(loaded->model);
-        for (const Edit& edit : edits) {
-            if (const EditRefusal refusal = edit(loaded->model)) {
-                prompts.message(*refusal, "Cardwright", Icon::Warning, Buttons::Ok);
-                return kExitFailed;
-            }
-        }
+        EditTarget target{loaded->model, nullptr, merge};
+        for (const auto& [given, edit] : edits)
+            if (const EditRefusal refusal = edit(target))
+                return usageError(kUsage, given + ": " + *refusal);
         view = DrawDataset(loaded->model);
     }
     if (asJson)

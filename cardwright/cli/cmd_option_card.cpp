@@ -13,7 +13,7 @@ const std::string kDescription =
     std::string("Builds the option update card for the machine (the bezel options and the PIN below apply) and\n"
                 "writes it to the card in the KP7 (on COM<N> with --port, after a question that --yes answers),\n"
                 "or with --image-out to CARD.crd without a programmer.\n") +
-    kUpdateOptionsHelp;
+    kOptionCardHelp;
 
 const Usage kUsage{"option-card",
                    "--machine TK480|TK480ST [--pin PIN] [bezel options] (--image-out CARD.crd | [--port N] [--yes])",
@@ -30,6 +30,8 @@ int runOptionCard(int argc, char** argv)
     const std::string machine = args.value("--machine");
     if (machine != "TK480" && machine != "TK480ST")
         return usageError(kUsage, "--machine takes TK480 or TK480ST");
+    if (const int code = refuseInapplicableOptions(kUsage, args, UpdateKind::OptionCard); code >= 0)
+        return code;
     TerminalPrompts prompts(args.has("--yes"));
     UpdatePages pages;
     if (const int code = applyPageOptions(kUsage, args, pages); code >= 0)

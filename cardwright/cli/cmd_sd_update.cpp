@@ -35,9 +35,12 @@ int runSdUpdate(int argc, char** argv)
         return usageError(kUsage, "--out-dir DIR is needed");
     TerminalPrompts prompts;
     UpdatePages pages;
-    if (!smart) {
-        if (!loadUpdateFile(kUsage, args.operands[0], args, pages, prompts))
-            return kExitFailed;
+    if (smart) {
+        if (const int code = refuseInapplicableOptions(kUsage, args, UpdateKind::SmartSdFile); code >= 0)
+            return code;
+    } else {
+        if (const int code = loadUpdateFile(kUsage, args.operands[0], args, pages, prompts); code >= 0)
+            return code;
         if (pages.bezelFile)
             return usageError(kUsage, "an SD update file is made from a dataset file (.bv1), not a bezel file");
     }

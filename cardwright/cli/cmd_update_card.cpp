@@ -29,10 +29,14 @@ int runUpdateCard(int argc, char** argv)
         return usageError(kUsage, "expected one dataset (.bv1) or bezel (.rbz) file");
     TerminalPrompts prompts(args.has("--yes"));
     UpdatePages pages;
-    if (!loadUpdateFile(kUsage, args.operands[0], args, pages, prompts))
-        return kExitFailed;
+    if (const int code = loadUpdateFile(kUsage, args.operands[0], args, pages, prompts); code >= 0)
+        return code;
     if (pages.bezelFile && args.has("--pin"))
         return usageError(kUsage, "a bezel update card carries no card number: drop --pin");
+    if (const int code = refuseInapplicableOptions(kUsage, args,
+                                                   pages.bezelFile ? UpdateKind::BezelCard : UpdateKind::DatasetCard);
+        code >= 0)
+        return code;
     if (const int code = applyPageOptions(kUsage, args, pages); code >= 0)
         return code;
     const std::optional<CrcTable> crc = loadCrcTable(kUsage);

@@ -7,6 +7,7 @@
 #include "compose/cctalk_keys.h"
 #include "compose/dataset_edit.h"
 #include "compose/dataset_reader.h"
+#include "compose/payout_dialog.h"
 #include "station/card_image.h"
 #include "station/format_actions.h"
 #include "station/link_binding.h"
@@ -27,7 +28,13 @@ const std::set<std::string> kValueOptions = {
     "--disabled",     "--pin",
 };
 const std::set<std::string> kFlagOptions = {"--keep-interface", "--qpak", "--load-saved-options", "--stacker-full-red",
-                                            "--flash-note-in-bezel"};
+                                            "--flash-note-in-bezel", "--merge"};
+
+// The options of page 7 besides "No Change": they apply to a dataset card or standard SD file only.
+const std::vector<std::string> kInterfaceOptions = {
+    "--interface", "--option",        "--inhibit", "--pulse-times", "--vlp-address", "--qpak",
+    "--cct-key",   "--cct-address",   "--cct-security", "--payout-security", "--payout", "--load-saved-options",
+};
 
 std::vector<std::string> split(const std::string& text, char separator)
 {
@@ -105,44 +112,75 @@ bool applyBezelOption(const std::string& text, BezelGroup group, const char* usu
     return true;
 }
 
-// "ENTRY:address=N,encrypted=0|1,key=DIGITS,checksum=8|16,security=TEXT,deskey=HEX" into the table.
-std::optional<std::string> applyPayout(const std::string& text, PayoutDeviceTable& table)
+// "ENTRY:address=N,encrypted=0|1,key=DIGITS,checksum=8|16,security=TEXT,deskey=HEX" into the table, by the
+// rules of "Set CC1 Options": only the rows the lists show (the validator, and the payout devices of
+// channels 1..8 with faces), a 6-digit key that is stored only while encryption is on, and 16-bit
+// checksums while it is on.
+std::optional<std::string> applyPayout(const std::string& text, PayoutDeviceTable& table, const DatasetModel& dataset)
 {
     const std::size_t colon = text.find(':');
-    const std::optional<int> entry = wholeNumber(text.substr(0, colon), 0, kPayoutDevices - 1);
+    const std::optional<int> entry = wholeNumber(text.substr(0, colon), 0, 8);
     if (!entry || colon == std::string::npos)
-        return "expected ENTRY:key=value,... with ENTRY 0 to " + std::to_string(kPayoutDevices - 1);
-    PayoutDevice& device = table[static_cast<std::size_t>(*entry)];
+        return "expected ENTRY:key=value,... with ENTRY 0 (the validator) or a channel from 1 to 8";
+    if (*entry != kValidatorEntry && !HasPayoutRow(dataset, *entry))
+        return "channel " + std::to_string(*entry) + " has no faces, so the payout list has no row for it";
+    PayoutDevice device = table[static_cast<std::size_t>(*entry)];
+    std::optional<std::string> key, checksum;
     for (const std::string& field : split(text.substr(colon + 1), ',')) {
         const std::size_t eq = field.find('=');
-        const std::string key = field.substr(0, eq);
+        const std::string name = field.substr(0, eq);
         const std::string value = eq == std::string::npos ? std::string() : field.substr(eq + 1);
         if (eq == std::string::npos)
             return "expected key=value in '" + field + "'";
-        if (key == "address") {
+        if (name == "address") {
             const std::optional<int> n = wholeNumber(value, 0, 255);
             if (!n)
                 return "address must be 0 to 255";
             device.address = static_cast<std::uint8_t>(*n);
-        } else if (key == "encrypted") {
+        } else if (name == "encrypted") {
             if (value != "0" && value != "1")
                 return "encrypted must be 0 or 1";
             device.encrypted = value == "1";
-        } else if (key == "key") {
-            device.key = value;
-        } else if (key == "checksum") {
+        } else if (name == "key") {
+            if (!IsBnvKey(value))
+                return kKeyLengthMessage;
+            key = value;
+        } else if (name == "checksum") {
             if (value != "8" && value != "16")
                 return "checksum must be 8 or 16";
-            device.checksum = value + " bit";
-        } else if (key == "security") {
+            checksum = value + " bit";
+        } else if (name == "security") {
+            const std::vector<std::string>& items = *entry == kValidatorEntry ? CcTalkSecurityItems()
+                                                                              : PayoutDeviceSecurityItems();
+            if (!oneOf(items, value))
+                return "security takes one of " + listOf(items);
             device.security = value;
-        } else if (key == "deskey") {
+        } else if (name == "deskey") {
+            if (!IsHexDesKey(value))
+                return kDesKeyMessage;
             device.desKey = value;
         } else {
-            return "unknown payout field '" + key + "'";
+            return "unknown payout field '" + name + "'";
         }
     }
+    if (key && !device.encrypted)
+        return "key= needs encrypted=1 (the key is kept as it is while encryption is off)";
+    if (device.encrypted && checksum == "8 bit")
+        return "checksum is 16 bit while encryption is on";
+    if (key)
+        device.key = *key;
+    if (device.encrypted)
+        device.checksum = "16 bit";
+    else if (checksum)
+        device.checksum = *checksum;
+    table[static_cast<std::size_t>(*entry)] = device;
     return std::nullopt;
+}
+
+// An option of page 7 applies while its control is shown and enabled for the chosen interface.
+bool applies(const Control& control)
+{
+    return control.visible && control.enabled;
 }
 
 CardSeal& cardSeal()
@@ -179,37 +217,95 @@ UpdatePages::UpdatePages()
         dataFolder = folder.path;
 }
 
-bool loadUpdateFile(const Usage& usage, const std::string& file, const OptionArgs& args, UpdatePages& pages,
-                    Prompts& prompts)
+int refuseInapplicableOptions(const Usage& usage, const OptionArgs& args, UpdateKind kind)
 {
-    pages.bezelFile = file.size() >= 4 && file.compare(file.size() - 4, 4, ".rbz") == 0;
+    static const char* const what[] = {"a dataset update card", "a bezel update card", "an option card",
+                                       "a smart SD update"};
+    auto refuse = [&](const std::string& option) {
+        return usageError(usage, option + " does not apply to " + what[static_cast<int>(kind)]);
+    };
+    if (kind == UpdateKind::DatasetCard)
+        return -1;
+    for (const auto& [option, value] : args.options)
+        if (isEditOption(option.c_str()))
+            return refuse(option);
+    if (args.has("--merge"))
+        return refuse("--merge");
+    for (const std::string& option : kInterfaceOptions)
+        if (args.has(option))
+            return refuse(option);
+    if (kind != UpdateKind::BezelCard && args.has("--keep-interface"))
+        return refuse("--keep-interface");
+    if (kind == UpdateKind::SmartSdFile && args.has("--operational"))
+        return refuse("--operational");
+    if (kind != UpdateKind::OptionCard)
+        for (const char* option : {"--disabled", "--stacker-full-red", "--flash-note-in-bezel"})
+            if (args.has(option))
+                return refuse(option);
+    return -1;
+}
+
+int loadUpdateFile(const Usage& usage, const std::string& file, const OptionArgs& args, UpdatePages& pages,
+                   Prompts& prompts)
+{
+    const bool bezelFile = file.size() >= 4 && file.compare(file.size() - 4, 4, ".rbz") == 0;
     std::optional<LoadedUpdate> loaded =
-        ReadUpdateFile(file, pages.bezelFile ? UpdateFileKind::Bezel : UpdateFileKind::Dataset, prompts);
+        ReadUpdateFile(file, bezelFile ? UpdateFileKind::Bezel : UpdateFileKind::Dataset, prompts);
     if (!loaded)
-        return false;
+        return kExitFailed;
+    pages.bezelFile = bezelFile;
     pages.set = std::move(loaded->set);
     pages.stFile = pages.set.stFile;
     if (pages.bezelFile)
-        return true;
+        return -1;
     pages.dataset = std::move(loaded->model);
     // Drawn only: the dataset stays as loaded unless an edit below changes it (each edit writes back).
     DrawDataset(pages.dataset);
+    EditTarget target{pages.dataset, &pages.payoutDevices, args.has("--merge")};
     for (const auto& [option, value] : args.options) {
         if (!isEditOption(option.c_str()))
             continue;
         const std::optional<Edit> edit = makeEdit(option, value);
-        if (!edit) {
-            usageError(usage, "bad value for " + option + ": " + value);
-            return false;
-        }
-        if (const EditRefusal refusal = (*edit)(pages.dataset)) {
-            prompts.message(*refusal, productTitle, Icon::Warning, Buttons::Ok);
-            return false;
-        }
+        if (!edit)
+            return usageError(usage, "bad value for " + option + ": " + value);
+        if (const EditRefusal refusal = (*edit)(target))
+            return usageError(usage, option + " " + value + ": " + *refusal);
     }
     pages.interfacePage.FillInterfaceList(pages.set.interfaceCodes);
-    return true;
+    return -1;
 }
+
+namespace {
+
+// The control of page 7 that an option sets; nothing for the options that check their own.
+const Control* controlOf(const InterfaceControls& c, const std::string& option)
+{
+    if (option == "--inhibit")
+        return &c.chkInhibit[0];
+    if (option == "--pulse-times")
+        return &c.txtPulse[0];
+    if (option == "--vlp-address")
+        return &c.cmbVLPAddress;
+    if (option == "--cct-key")
+        return &c.txtCCTKey;
+    if (option == "--cct-address")
+        return &c.txtCCTAddress;
+    if (option == "--cct-security")
+        return &c.cmbCCTSecurity;
+    if (option == "--payout-security")
+        return &c.cmbPayoutSecurity;
+    return nullptr;
+}
+
+std::string chosenInterface(const UpdatePages& pages)
+{
+    const InterfacePage& page = pages.interfacePage;
+    if (page.keepInterface)
+        return "\"No Change\"";
+    return page.selectedInterface.empty() ? std::string("(none: no file loaded)") : page.selectedInterface;
+}
+
+} // namespace
 
 int applyPageOptions(const Usage& usage, const OptionArgs& args, UpdatePages& pages)
 {
@@ -231,10 +327,12 @@ int applyPageOptions(const Usage& usage, const OptionArgs& args, UpdatePages& pa
         page.SelectInterface(static_cast<int>(row - page.rows.begin()), payout);
     }
     for (const auto& [option, value] : args.options) {
+        if (const Control* control = controlOf(c, option); control && !applies(*control))
+            return usageError(usage, option + " does not apply to the interface " + chosenInterface(pages));
         if (option == "--option") {
             const std::string wanted = value; // clang 14 cannot capture a structured binding
             const auto box = std::find_if(c.op.begin(), c.op.end(),
-                                          [&wanted](const Control& b) { return b.visible && b.text() == wanted; });
+                                          [&wanted](const Control& b) { return applies(b) && b.text() == wanted; });
             if (box == c.op.end())
                 return usageError(usage, "the chosen interface has no option \"" + value + "\"");
             box->checked = true;
@@ -269,6 +367,11 @@ int applyPageOptions(const Usage& usage, const OptionArgs& args, UpdatePages& pa
             c.cmbPayoutSecurity.caption = value;
         }
     }
+    for (const auto& [option, control] : {std::pair<const char*, const Control*>{"--qpak", &c.chkQPAK},
+                                          {"--load-saved-options", &c.fraPayout},
+                                          {"--payout", &c.fraPayout}})
+        if (args.has(option) && !applies(*control))
+            return usageError(usage, std::string(option) + " does not apply to the interface " + chosenInterface(pages));
     if (args.has("--qpak"))
         c.chkQPAK.checked = true;
     if (args.has("--load-saved-options")) {
@@ -280,7 +383,7 @@ int applyPageOptions(const Usage& usage, const OptionArgs& args, UpdatePages& pa
     for (const auto& [option, value] : args.options) {
         if (option != "--payout")
             continue;
-        if (const std::optional<std::string> problem = applyPayout(value, pages.payoutDevices))
+        if (const std::optional<std::string> problem = applyPayout(value, pages.payoutDevices, pages.dataset))
             return usageError(usage, "--payout " + value + ": " + *problem);
     }
 

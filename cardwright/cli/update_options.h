@@ -26,6 +26,7 @@ inline constexpr const char* kUpdateOptionsHelp =
     "Update options:\n"
     "  dataset edits: --move-channel FROM:TO  --pulses CHANNEL:N  --cct-multiplier ROW:N  --cct-decimals ROW:N\n"
     "                 --mdb-country HHHH  --mdb-scaling N  --mdb-decimals N\n"
+    "                 --merge   let --move-channel move onto a channel that pays another value\n"
     "  --update-codes DIR        look for the update-code files (ucd_*.e23) in DIR first\n"
     "  --interface CODE | --keep-interface   the interface to set (as shown, e.g. CC1), or \"No Change\"\n"
     "  --option CAPTION          tick an option box of the interface (repeatable), e.g. \"No Escrow Timeout\"\n"
@@ -35,11 +36,30 @@ inline constexpr const char* kUpdateOptionsHelp =
     "  --cct-key DIGITS  --cct-address N  --cct-security None|DES   (CCT, CC2)\n"
     "  --payout-security \"None|Level 1|CMF 1-1|DES\"   (CC2)\n"
     "  --payout ENTRY:address=N,encrypted=0|1,key=DIGITS,checksum=8|16,security=TEXT,deskey=HEX\n"
-    "                            a CC1 payout device (repeatable; entry 0 is the validator)\n"
+    "                            a CC1 payout device (repeatable; entry 0 is the validator, 1..8 the\n"
+    "                            channels the payout list shows); key= is 6 digits and needs encrypted=1,\n"
+    "                            which also forces checksum=16\n"
     "  --load-saved-options      start the CC1 devices from the options saved for this dataset\n"
     "  bezel: --operational steady|flash:R,G,B  --disabled enable|disable:R,G,B  (absent: \"No Change\")\n"
     "         --stacker-full-red  --flash-note-in-bezel\n"
-    "  --pin PIN                 \"Pin Check\" with this PIN (its first five characters)\n";
+    "  --pin PIN                 \"Pin Check\" with this PIN (its first five characters)\n"
+    "An option that cannot apply to the card being made is refused (exit 2): a bezel card takes only\n"
+    "--keep-interface and --operational; a smart SD update takes none of the page options.\n";
+
+// What option-card takes: the bezel options of page 8 and the PIN.
+inline constexpr const char* kOptionCardHelp =
+    "Options:\n"
+    "  --update-codes DIR        look for the update-code files (ucd_*.e23) in DIR first\n"
+    "  bezel: --operational steady|flash:R,G,B  --disabled enable|disable:R,G,B  (absent: \"No Change\")\n"
+    "         --stacker-full-red  --flash-note-in-bezel\n"
+    "  --pin PIN                 \"Pin Check\" with this PIN (its first five characters)\n"
+    "Dataset edits and interface options do not apply to an option card and are refused (exit 2).\n";
+
+// The card or file being made, for the options that apply to it.
+enum class UpdateKind { DatasetCard, BezelCard, OptionCard, SmartSdFile };
+
+// An option given that cannot apply to the kind of card: its usage error (2); -1 when all apply.
+int refuseInapplicableOptions(const Usage& usage, const OptionArgs& args, UpdateKind kind);
 
 // Parses argv (argv[0] the command name) against the shared options plus the command's own; the options
 // that may be repeated (--option, --payout, the dataset edits) are kept in order. -1 to go on, else the
@@ -63,8 +83,8 @@ struct UpdatePages {
 };
 
 // Loads FILE (.rbz a bezel file, else a dataset file) as page 5 does, applies the dataset edits and
-// draws the pages. False after telling why.
-bool loadUpdateFile(const Usage& usage, const std::string& file, const OptionArgs& args, UpdatePages& pages,
+// draws the pages. -1 when loaded, else the exit code after telling why (a refused edit: 2).
+int loadUpdateFile(const Usage& usage, const std::string& file, const OptionArgs& args, UpdatePages& pages,
                     Prompts& prompts);
 // Interface, options, payout devices, bezel. Returns an exit code for a refused option, else -1.
 int applyPageOptions(const Usage& usage, const OptionArgs& args, UpdatePages& pages);

@@ -1,5 +1,7 @@
 #include "compose/dataset_edit.h"
 
+#include "compose/ansi_text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -11,7 +13,7 @@ namespace {
 
 std::string channelValueText(const DatasetModel& model, int k)
 {
-    return model.currencyCode + " " + std::to_string(std::uint64_t{model.channelValue[k]} * model.valueMultiplier);
+    return AnsiToUtf8(model.currencyCode) + " " + std::to_string(std::uint64_t{model.channelValue[k]} * model.valueMultiplier);
 }
 
 // "Real Value" of a present channel: the last ccTalk country entry whose code starts the bill id.
@@ -48,10 +50,11 @@ TreeNode channelNode(const DatasetModel& model, int k, std::set<std::string>& ke
             continue;
         TreeNode leaf;
         // Two faces of one name both show; the key is made unique, the text stays the name.
-        leaf.key = face.name;
+        const std::string name = AnsiToUtf8(face.name);
+        leaf.key = name;
         for (int n = 2; !keys.insert(leaf.key).second; ++n)
-            leaf.key = face.name + "#" + std::to_string(n);
-        leaf.text = face.name;
+            leaf.key = name + "#" + std::to_string(n);
+        leaf.text = name;
         leaf.image = face.inhibit != 0 ? NodeImage::FaceInhibited : NodeImage::Face;
         leaf.channel = k;
         leaf.face = static_cast<int>(f);
@@ -155,8 +158,8 @@ DatasetView DrawDataset(DatasetModel& model)
         }
     }
     DatasetView view;
-    view.root.key = model.description;
-    view.root.text = model.description;
+    view.root.key = AnsiToUtf8(model.description);
+    view.root.text = view.root.key;
     view.root.image = NodeImage::Validator;
     std::set<std::string> keys = {view.root.key};
     for (int k = 1; k <= kChannels; ++k)
@@ -166,14 +169,14 @@ DatasetView DrawDataset(DatasetModel& model)
     for (int k = 1; k <= kChannels; ++k) {
         ListRow row{"CH" + std::to_string(k), {std::to_string(k), "", ""}};
         if (model.channelPresent[k]) {
-            row.cells[1] = model.cctBillId[k];
+            row.cells[1] = AnsiToUtf8(model.cctBillId[k]);
             row.cells[2] = realValue(model, k);
         }
         view.cctChannels.push_back(std::move(row));
     }
     for (int j = 1; j <= model.cctCountryCount && j <= kCctCountries; ++j)
-        view.cctCountries.push_back({model.cctCountry[j],
-                                     {model.cctCountry[j], std::to_string(model.cctMultiplier[j]),
+        view.cctCountries.push_back({AnsiToUtf8(model.cctCountry[j]),
+                                     {AnsiToUtf8(model.cctCountry[j]), std::to_string(model.cctMultiplier[j]),
                                       std::to_string(model.cctDecimals[j])}});
     view.mdb = {{"Country Code", {"Country Code", model.mdbCountryCode}},
                 {"Value Multiplier", {"Value Multiplier ", std::to_string(model.mdbScaling)}},
@@ -272,6 +275,15 @@ EditRefusal SetChannelPulses(DatasetModel& model, int channel, const std::string
             face.pulses = static_cast<std::int32_t>(*n);
     redraw(model);
     return std::nullopt;
+}
+
+std::optional<std::string> MoveChannelQuestion(const DatasetModel& model, int from, int to)
+{
+    if (from < 1 || from > kChannels || to < 1 || to > kChannels || from == to || !model.channelPresent[to] ||
+        model.channelValueText[to] == model.channelValueText[from])
+        return std::nullopt;
+    return "Channel " + std::to_string(to) + " already pays " + model.channelValueText[to] + ". Move the " +
+           model.channelValueText[from] + " faces onto it?";
 }
 
 void MoveChannel(DatasetModel& model, int from, int to)

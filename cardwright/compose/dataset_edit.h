@@ -53,6 +53,9 @@ EditRefusal CommitMdbCell(DatasetModel& model, int row, const std::string& text)
 EditRefusal SetChannelPulses(DatasetModel& model, int channel, const std::string& text);
 // Moves the faces, value, attribute, ccTalk bill id and ID003 entry of one channel to another (1..16).
 void MoveChannel(DatasetModel& model, int from, int to);
+// Moving onto a channel whose faces pay a different value merges the two: the question to ask first
+// (No the default answer); nothing when the target has no faces or pays the same.
+std::optional<std::string> MoveChannelQuestion(const DatasetModel& model, int from, int to);
 
 // A decimal number (sign and fraction allowed) rounded half to even; nothing for any other text.
 std::optional<long long> ParseNumber(const std::string& text);

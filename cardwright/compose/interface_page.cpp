@@ -296,6 +296,12 @@ void InterfacePage::SetKeepInterface(bool checked)
     EnableInterfaceOptions(!checked);
 }
 
+void InterfacePage::DatasetEdited(PayoutContext payout)
+{
+    if (controls.fraPayout.visible)
+        ShowPayoutOptions(payout);
+}
+
 void InterfacePage::ShowPayoutOptions(PayoutContext payout)
 {
     payoutLists = cw::ShowPayoutOptions(payout.devices, payout.dataset);

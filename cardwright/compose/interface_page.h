@@ -113,6 +113,8 @@ struct InterfacePage {
     void EnableInterfaceOptions(bool enabled);
     void SetKeepInterface(bool checked);
     void ShowPayoutOptions(PayoutContext payout);
+    // After an edit of the note tree: the payout lists, when shown, are drawn again from the dataset.
+    void DatasetEdited(PayoutContext payout);
     // "&Load saved options"; the message for the user when the file is gone or unreadable.
     std::optional<std::string> LoadSavedOptions(PayoutContext payout);
     // The list was emptied (a record upload does that).

@@ -52,6 +52,18 @@ PayoutDeviceTable PayoutStartValues(const CcTalkKeys& keys)
     return table;
 }
 
+bool HasPayoutRow(const DatasetModel& dataset, int k)
+{
+    return k >= 1 && k <= kChannels && dataset.channelPresent[k] && !dataset.channelValueText[k].empty();
+}
+
+void MovePayoutDevice(PayoutDeviceTable& table, const DatasetModel& dataset, int from, int to)
+{
+    if (from < 1 || from > kChannels || to < 1 || to > kChannels || from == to || dataset.channelPresent[to])
+        return;
+    table[static_cast<std::size_t>(to)] = table[static_cast<std::size_t>(from)];
+}
+
 PayoutLists ShowPayoutOptions(PayoutDeviceTable& table, const DatasetModel& dataset)
 {
     PayoutLists lists;
@@ -64,7 +76,7 @@ PayoutLists ShowPayoutOptions(PayoutDeviceTable& table, const DatasetModel& data
             highest = k;
     }
     for (int k = 1; k <= highest; ++k)
-        if (!dataset.channelValueText[k].empty())
+        if (HasPayoutRow(dataset, k))
             lists.payouts.push_back(payoutRow(k, dataset.channelValueText[k], table[k]));
     return lists;
 }

@@ -43,6 +43,14 @@ struct PayoutLists {
     std::vector<PayoutRow> payouts; // "Note", "Address", "BNV Encrypt", "BNV Key", "Checksum", "Security", "DES Key"
 };
 
+// Whether the payout list has a row for channel k and a "CC1" card a record: the channel has faces and a
+// value text (both filled when the note tree is drawn).
+bool HasPayoutRow(const DatasetModel& dataset, int k);
+
+// Before a channel moves: onto a channel without faces its payout device goes along; onto one with faces
+// the target keeps its own. (The source loses its address when the lists are drawn next.)
+void MovePayoutDevice(PayoutDeviceTable& table, const DatasetModel& dataset, int from, int to);
+
 // Takes the address of every channel without faces (channelPresent, filled when the note tree is drawn)
 // and returns the two lists' rows.
 PayoutLists ShowPayoutOptions(PayoutDeviceTable& table, const DatasetModel& dataset);

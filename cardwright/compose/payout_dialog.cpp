@@ -3,6 +3,7 @@
 #include "compose/cctalk_keys.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 namespace cw {
@@ -116,6 +117,12 @@ void PayoutDialog::ChooseHopper(bool disable)
     cover.visible = disable;
 }
 
+bool IsHexDesKey(const std::string& text)
+{
+    return text.size() <= 16 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
 std::optional<std::string> PayoutDialog::Apply(PayoutDeviceTable& table) const
 {
     PayoutDevice& entry = table.at(static_cast<std::size_t>(currentIndex));
@@ -127,9 +134,12 @@ std::optional<std::string> PayoutDialog::Apply(PayoutDeviceTable& table) const
         return std::string(kKeyLengthMessage);
     if (entry.encrypted)
         entry.key = key.text();
+    const bool des = security.text() == kEncryptionEnabled || security.text() == kDes;
+    if (des && !IsHexDesKey(desKey.text()))
+        return std::string(kDesKeyMessage);
     entry.checksum = checksum.text();
     entry.security = security.text();
-    if (security.text() == kEncryptionEnabled || security.text() == kDes) {
+    if (des) {
         entry.security = kDes;
         entry.desKey = desKey.text();
     }

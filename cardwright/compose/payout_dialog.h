@@ -14,6 +14,10 @@
 namespace cw {
 
 inline constexpr const char* kKeyLengthMessage = "ccTalk key is 6 digits";
+inline constexpr const char* kDesKeyMessage = "DES key is hexadecimal digits (0-9, A-F)";
+
+// A DES key the card can carry: up to 16 hexadecimal digits (missing ones are 0).
+bool IsHexDesKey(const std::string& text);
 inline constexpr const char* kEncryptionEnabled = "Enabled";
 inline constexpr const char* kEncryptionDisabled = "Disabled";
 
@@ -44,7 +48,8 @@ struct PayoutDialog {
     void ChooseHopper(bool disable);
 
     // "&Apply" on entry currentIndex. A refused key gives the message; address and encryption are stored
-    // by then, the rest of the entry is unchanged and the dialog stays open.
+    // by then, the rest of the entry is unchanged and the dialog stays open. A DES key that is not
+    // hexadecimal is refused the same way, before the checksum and security are stored.
     std::optional<std::string> Apply(PayoutDeviceTable& table) const;
 };
 

@@ -202,12 +202,12 @@ void putInterfaceFields(Bytes& block, const UpdateChoices& choices, const std::s
     block[kQpak] = flag(code == "VLP" && c.chkQPAK.checked.value_or(false));
 }
 
-// "CC1": one record per channel 1..8 that has a value text, packed from byte 512, then the end mark.
+// "CC1": one record per channel 1..8 that the payout list shows, packed from byte 512, then the end mark.
 void putPayoutRecords(Bytes& block, const UpdateChoices& choices)
 {
     std::size_t at = update::kPayoutRecords;
     for (int k = 1; k <= 8; ++k) {
-        if (choices.dataset.channelValueText[k].empty())
+        if (!HasPayoutRow(choices.dataset, k))
             continue;
         putPayoutRecord(block, at, k, choices.payoutDevices[k]);
         at += update::kPayoutRecordSize;
@@ -523,7 +523,14 @@ UpdateBuild buildDatasetOrSd(UpdateBuildContext& ctx, Prompts& prompts)
         if (!KeepDatasetScratchCopy(ctx.dataFolder, ctx.set.datasetBytes, error))
             prompts.message(error, productTitle, Icon::Warning);
     }
-    const std::string cardInterface = ChooseCardInterface(ctx.interfacePage, ctx.cardInterface);
+    // The smart path shows none of the interface or bezel pages: its file carries their start values, not
+    // what an earlier standard update left on them (the pages keep that for the next standard one).
+    const InterfacePage startPage;
+    const BezelSettings startBezel;
+    std::string startInterface;
+    const InterfacePage& page = smart ? startPage : ctx.interfacePage;
+    const BezelSettings& bezel = smart ? startBezel : ctx.bezel;
+    const std::string cardInterface = ChooseCardInterface(page, smart ? startInterface : ctx.cardInterface);
 
     std::filesystem::path folder = ctx.sdFolder;
     if (sd && folder.empty()) {
@@ -546,7 +553,7 @@ UpdateBuild buildDatasetOrSd(UpdateBuildContext& ctx, Prompts& prompts)
     if (!fitsField(*codes, set))
         return cannotSave(ctx.imageFile, "The update is too large for a card.", prompts);
 
-    const UpdateChoices choices{set, ctx.dataset, ctx.interfacePage, ctx.payoutDevices, ctx.bezel, smart, ctx.stFile};
+    const UpdateChoices choices{set, ctx.dataset, page, ctx.payoutDevices, bezel, smart, ctx.stFile};
     Bytes block;
     const BuildResult header = DatasetHeaderBlock(choices, cardInterface, *cardNumber,
                                                   static_cast<std::uint32_t>(codes->first.size()),

@@ -1,5 +1,8 @@
 #include "station/wizard.h"
 
+#include "compose/ansi_text.h"
+#include "compose/update_card.h"
+
 namespace cw {
 
 namespace {
@@ -422,8 +425,12 @@ void Wizard::UpdateFileLoaded(const UpdateSet& set, bool bezel)
 {
     controls[ctl::imgDataset].visible = !bezel;
     controls[ctl::imgFirmware].visible = true;
-    controls[ctl::lblDataset].caption = bezel ? std::string() : "Dataset: " + set.datasetName;
-    controls[ctl::lblFirmware].caption = "Firmware: " + set.imageName;
+    controls[ctl::lblDataset].caption = bezel ? std::string() : "Dataset: " + AnsiToUtf8(set.datasetName);
+    controls[ctl::lblFirmware].caption = "Firmware: " + AnsiToUtf8(set.imageName);
+    // The SD path says which machine the file is for and which file the save writes.
+    if (state.updateMode == SdUpdateFile && !bezel)
+        controls[ctl::lblDataset].caption = controls[ctl::lblDataset].text() + " (for the " + (set.stFile ? "TK480ST" : "TK480") +
+                                             "; saves " + (set.stFile ? kUpdateFileNameSt : kUpdateFileName) + ")";
     state.stFile = set.stFile;
     controls[ctl::bttnUpdateCard].enabled = true;
     state.updateSetLoaded = true;

@@ -84,8 +84,8 @@ TEST_F(DatasetCli, RefusalsExitWithThePagesMessage)
     const Case cases[] = {
         {"dataset show " + File(cardmaker::MakeDatasetFile(wrong), "wrong.bv1"), 1,
          "File selected is not compatible with this function"},
-        {"dataset show " + good + " --pulses 1:65536", 1, "65536 is out of range. Max value is 65536, min value is 1"},
-        {"dataset show " + good + " --mdb-country 12G4", 1, "12G4 is not a valid value setting."},
+        {"dataset show " + good + " --pulses 1:65536", 2, "65536 is out of range. Max value is 65536, min value is 1"},
+        {"dataset show " + good + " --mdb-country 12G4", 2, "12G4 is not a valid value setting."},
         {"dataset show " + good + " --move-channel 2", 2, "bad value for --move-channel"},
         {"dataset show " + good + " --colour red", 2, "unknown or incomplete option --colour"},
     };
@@ -101,6 +101,22 @@ TEST_F(DatasetCli, BezelFileShowsItsFirmware)
 {
     ASSERT_EQ(Run("dataset show " + File(cardmaker::MakeBezelFile({}), "b.rbz") + " --json"), 0) << err;
     EXPECT_NE(out.find("\"imageName\":\"TK480BEZELV103\",\"imageLength\":16384"), std::string::npos) << out;
+}
+
+// Names are single-byte text: shown as Windows-1252, with control characters escaped in text output.
+TEST_F(DatasetCli, NamesAreDecodedAsWindows1252AndControlsEscaped)
+{
+    cardmaker::DatasetFileOptions options;
+    options.dataset.description = "Caf\xE9 \x1B[2J \x80";
+    options.dataset.faces = {{"5 \x80\x01", 1, 1}};
+    const std::string file = File(cardmaker::MakeDatasetFile(options));
+    ASSERT_EQ(Run("dataset show " + file), 0) << err;
+    EXPECT_NE(out.find("Caf\u00E9 \\x1B[2J \u20AC\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("    5 \u20AC\\x01\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find('\x1B'), std::string::npos) << "no control character reaches the terminal";
+    ASSERT_EQ(Run("dataset show " + file + " --json"), 0) << err;
+    EXPECT_NE(out.find("\"description\":\"Caf\u00E9 \\u001b[2J \u20AC\""), std::string::npos) << out;
+    EXPECT_EQ(out.find("\xC2\x80"), std::string::npos) << "0x80 is the euro sign, not U+0080";
 }
 
 } // namespace

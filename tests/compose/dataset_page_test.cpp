@@ -8,6 +8,9 @@
 #include "support/temp_folder.h"
 
 #include <QAbstractButton>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +20,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace cw {
 namespace {
@@ -56,6 +61,20 @@ protected:
     }
     QTreeWidget* tree() { return window->control<QTreeWidget>(QStringLiteral("tvNotes")); }
     QString label(const char* name) { return window->control<QLabel>(QString::fromLatin1(name))->text(); }
+    // Opens the channel menu over the channel node at index i of the root.
+    QMenu* channelMenu(int i)
+    {
+        QTreeWidgetItem* node = tree()->topLevelItem(0)->child(i);
+        emit tree()->customContextMenuRequested(tree()->visualItemRect(node).center());
+        const QList<QMenu*> menus = tree()->findChildren<QMenu*>(QStringLiteral("mnuDataset"));
+        return menus.isEmpty() ? nullptr : menus.back();
+    }
+    void moveTo(QMenu* menu, const QString& target)
+    {
+        for (QAction* action : menu->actions().at(1)->menu()->actions())
+            if (action->text() == target)
+                action->trigger();
+    }
     QStringList channelTexts()
     {
         QStringList texts;
@@ -124,7 +143,12 @@ TEST_F(DatasetPage, ChannelMenuMovesAChannel)
     QStringList seen;
     for (QAction* action : menu->actions())
         seen << action->text();
-    menu->actions().at(1)->menu()->actions().at(8)->trigger(); // "Channel 9"
+    QStringList targets;
+    for (QAction* action : menu->actions().at(1)->menu()->actions())
+        targets << action->text();
+    EXPECT_FALSE(targets.contains("Channel 2")) << "the source is not offered";
+    EXPECT_EQ(targets.size(), 15);
+    moveTo(menu, "Channel 9");
     menu->close();
     EXPECT_EQ(seen, (QStringList{"Change pulses for", "Change Channel 2 to "}));
     EXPECT_TRUE(channelTexts().contains("Channel 9 (EUR 10) Pulses: 2"));
@@ -153,6 +177,132 @@ TEST_F(DatasetPage, MdbListEditsInPlace)
     }
     emit mdb->itemPressed(mdb->topLevelItem(0), 0);
     EXPECT_TRUE(editor->isHidden()) << "the first column has no editor";
+}
+
+// Moving onto a channel that already pays another value is asked first, No the default; the tree keeps
+// the channels open that were open.
+TEST_F(DatasetPage, MergingMoveIsAskedAndTheTreeKeepsItsOpenChannels)
+{
+    ASSERT_TRUE(Load(cardmaker::MakeDatasetFile({})));
+    tree()->topLevelItem(0)->child(0)->setExpanded(true); // Channel 1
+    const QStringList before = channelTexts();
+    for (const Answer answer : {Answer::No, Answer::Yes}) {
+        prompts.calls.clear();
+        prompts.answers = {answer};
+        QMenu* menu = channelMenu(4); // Channel 5, EUR 100
+        ASSERT_NE(menu, nullptr);
+        moveTo(menu, "Channel 1");
+        menu->close();
+        ASSERT_EQ(prompts.calls.size(), 1u);
+        EXPECT_EQ(prompts.calls[0].text, "Channel 1 already pays EUR 5. Move the EUR 100 faces onto it?");
+        EXPECT_EQ(prompts.calls[0].buttons, Buttons::YesNoCancelDefaultNo);
+        if (answer == Answer::No)
+            EXPECT_EQ(channelTexts(), before) << "nothing moved";
+    }
+    EXPECT_EQ(station.dataset.channelValue[5], 0);
+    EXPECT_FALSE(channelTexts().join("|").contains("Channel 5 ("));
+    EXPECT_TRUE(tree()->topLevelItem(0)->child(0)->isExpanded()) << "Channel 1 stays open after the edit";
+    EXPECT_EQ(tree()->topLevelItem(0)->child(0)->childCount(), 4);
+
+    // A move onto an empty channel asks nothing.
+    prompts.calls.clear();
+    QMenu* menu = channelMenu(1);
+    moveTo(menu, "Channel 12");
+    menu->close();
+    EXPECT_TRUE(prompts.calls.empty());
+    EXPECT_TRUE(channelTexts().contains("Channel 12 (EUR 10) Pulses: 2"));
+}
+
+// Dataset names are single-byte text: 0x80 is the euro sign, 0xE9 an e with an acute accent.
+TEST_F(DatasetPage, NamesAreShownAsWindows1252)
+{
+    cardmaker::DatasetFileOptions options;
+    options.dataset.description = "Caf\xE9 \x80 set";
+    options.dataset.faces = {{"5 \x80 front", 1, 1}};
+    ASSERT_TRUE(Load(cardmaker::MakeDatasetFile(options)));
+    EXPECT_EQ(tree()->topLevelItem(0)->text(0), QString::fromUtf8("Caf\u00E9 \u20AC set"));
+    EXPECT_EQ(tree()->topLevelItem(0)->child(0)->child(0)->text(0), QString::fromUtf8("5 \u20AC front"));
+    EXPECT_EQ(station.dataset.description, "Caf\xE9 \x80 set") << "the model keeps the file's bytes";
+}
+
+// The pulse editor: a refused count keeps it open, Escape and Cancel change nothing, OK stores the count.
+TEST_F(DatasetPage, PulseEditorHasOkAndCancel)
+{
+    ASSERT_TRUE(Load(cardmaker::MakeDatasetFile({})));
+    // Each round opens the editor from the menu of Channel 2 and runs the steps in it while it is modal.
+    auto round = [this](const std::function<void(QDialog*, QLineEdit*, QDialogButtonBox*)>& steps) {
+        QMenu* menu = channelMenu(1);
+        menu->actions().at(0)->trigger();
+        menu->close();
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, [&] {
+                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(dialog, nullptr);
+                steps(dialog, dialog->findChild<QLineEdit*>(QStringLiteral("txtPulses")),
+                      dialog->findChild<QDialogButtonBox*>(QStringLiteral("bbPulses")));
+                ran = true;
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
+        });
+        for (int i = 0; i < 200 && !ran; ++i)
+            QTest::qWait(5);
+        EXPECT_TRUE(ran);
+    };
+    round([this](QDialog* dialog, QLineEdit* box, QDialogButtonBox* buttons) {
+        EXPECT_EQ(box->selectedText(), "2");
+        box->setText(QStringLiteral("0"));
+        buttons->button(QDialogButtonBox::Ok)->click();
+        EXPECT_TRUE(dialog->isVisible()) << "a refused count keeps the editor open";
+        EXPECT_EQ(prompts.messages().back(), "0 is out of range. Max value is 65536, min value is 1");
+        box->setText(QStringLiteral("7"));
+        QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_FALSE(dialog->isVisible());
+    });
+    EXPECT_EQ(station.dataset.channelPulses[2], 2u) << "Escape changes nothing";
+    round([](QDialog* dialog, QLineEdit* box, QDialogButtonBox* buttons) {
+        box->setText(QStringLiteral("7"));
+        buttons->button(QDialogButtonBox::Cancel)->click();
+        EXPECT_FALSE(dialog->isVisible());
+    });
+    EXPECT_EQ(station.dataset.channelPulses[2], 2u) << "Cancel changes nothing";
+    round([](QDialog* dialog, QLineEdit* box, QDialogButtonBox*) {
+        box->setText(QStringLiteral("7"));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_FALSE(dialog->isVisible());
+    });
+    EXPECT_EQ(station.dataset.channelPulses[2], 7u);
+    EXPECT_TRUE(channelTexts().contains("Channel 2 (EUR 10) Pulses: 7"));
+}
+
+// Setting an interface up hides the list editors; the list shows again without the old editor.
+TEST_F(DatasetPage, ListEditorClosesWhenAnInterfaceIsSetUp)
+{
+    ASSERT_TRUE(Load(cardmaker::MakeDatasetFile({})));
+    auto* mdb = window->control<QTreeWidget>(kMdbList);
+    auto* editor = mdb->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    emit mdb->itemPressed(mdb->topLevelItem(1), 1);
+    editor->setText(QStringLiteral("99"));
+    ASSERT_FALSE(editor->isHidden());
+    auto* interfaces = window->control<QTreeWidget>(QStringLiteral("lv1"));
+    interfaces->topLevelItem(4)->setCheckState(0, Qt::Checked); // "MDB": its list shows again
+    ASSERT_EQ(station.interfacePage.selectedInterface, "MDB");
+    EXPECT_TRUE(editor->isHidden());
+    EXPECT_TRUE(editor->text().isEmpty());
+    EXPECT_EQ(station.dataset.mdbScaling, 5) << "nothing was stored";
+}
+
+// The load dialog of the bezel path is titled for bezel files.
+TEST_F(DatasetPage, BezelLoadDialogIsTitledForBezelFiles)
+{
+    station.wizard.state.updateMode = BezelUpdateCard;
+    prompts.paths.push_back(std::nullopt); // cancelled
+    window->control<QAbstractButton>(QStringLiteral("bttnLoadDataset"))->click();
+    ASSERT_EQ(prompts.calls.size(), 1u);
+    EXPECT_EQ(prompts.calls[0].title, "Select a self aligning bezel file");
+    EXPECT_EQ(prompts.calls[0].text, "Self aligning bezel *.rbz|*.rbz");
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -97,6 +99,30 @@ protected:
     }
 
 };
+
+// Every header and the longest interface name fit their column, and the columns fit their list, so nothing
+// on page 7 is clipped or needs a scroll to be seen (the payout lists with their DES key included).
+TEST_F(InterfaceWindow, HeadersAndNamesAreNotClipped)
+{
+    const char* names[] = {"lv1", "lvValidatorOptions", "lvPayoutOptions", "lvMDB", "lvCCTChannels", "lvCCTMultipliers",
+                           "lvID003"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        QTreeWidget* view = list(name);
+        const QFontMetrics header(view->header()->font());
+        int total = 0;
+        for (int c = 0; c < view->columnCount(); ++c) {
+            EXPECT_GE(view->columnWidth(c), header.horizontalAdvance(view->headerItem()->text(c)) + 8)
+                << view->headerItem()->text(c).toStdString();
+            total += view->columnWidth(c);
+        }
+        EXPECT_LE(total, view->width() - 2 * view->frameWidth()) << "columns wider than the list";
+    }
+    const QFontMetrics rows(list("lv1")->font());
+    EXPECT_GE(list("lv1")->columnWidth(1), rows.horizontalAdvance(QStringLiteral("ccTalk payout interface")) + 8);
+    EXPECT_GE(list("lvPayoutOptions")->columnWidth(6), rows.horizontalAdvance(QStringLiteral("3A7C19E05B2D846F")) + 8);
+    EXPECT_GE(list("lvMDB")->columnWidth(0), rows.horizontalAdvance(QStringLiteral("Value Multiplier ")) + 8);
+}
 
 TEST_F(InterfaceWindow, PageSevenCarriesItsControls)
 {

@@ -315,6 +315,38 @@ TEST_F(PayoutDialogTest, NoHopperStoresAddressZeroAndTheListSaysNone)
     EXPECT_EQ(ShowPayoutOptions(table, dataset).payouts[2].cells[1], "None");
 }
 
+// "&Apply" refuses a DES key the card cannot carry, before the checksum and security are stored; a key that
+// is not used (security other than DES) is not looked at.
+TEST_F(PayoutDialogTest, DesKeyMustBeHexadecimal)
+{
+    const struct {
+        int entry;
+        const char* security;
+        const char* desKey;
+        bool refused;
+    } cases[] = {
+        {1, "DES", "00112233445566GG", true}, {1, "DES", "0011 22", true},  {0, "Enabled", "xyz", true},
+        {1, "DES", "00112233445566ff", false}, {1, "DES", "ABC", false},    {1, "None", "not hex", false},
+        {0, "Disabled", "not hex", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.security) + " " + c.desKey);
+        PayoutDeviceTable t = PayoutStartValues();
+        PayoutDialog d = PayoutDialog::Open(t, c.entry, dataset);
+        d.ChooseEncryption("Disabled");
+        d.checksum.caption = "16 bit";
+        d.ChooseSecurity(c.security);
+        d.desKey.caption = c.desKey;
+        const std::optional<std::string> refusal = d.Apply(t);
+        EXPECT_EQ(refusal, c.refused ? std::optional<std::string>("DES key is hexadecimal digits (0-9, A-F)")
+                                     : std::nullopt);
+        if (c.refused) {
+            EXPECT_EQ(t[c.entry].desKey, PayoutStartValues()[c.entry].desKey);
+            EXPECT_EQ(t[c.entry].checksum, PayoutStartValues()[c.entry].checksum) << "the rest is unchanged";
+        }
+    }
+}
+
 TEST_F(PayoutDialogTest, KeyMustBeSixDigitsWhenEncrypting)
 {
     const struct {

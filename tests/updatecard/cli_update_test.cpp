@@ -23,6 +23,9 @@ protected:
         for (const std::string& name : cardmaker::UpdateCodeNames())
             WriteFile(dir / "codes" / name, cardmaker::MakeUpdateCode(name));
         WriteFile(dir / "eur.bv1", cardmaker::MakeDatasetFile({}));
+        cardmaker::DatasetFileOptions cc1;
+        cc1.interfaces = {"VLP", "CC1"};
+        WriteFile(dir / "cc1.bv1", cardmaker::MakeDatasetFile(cc1));
         cardmaker::BezelFileOptions bezel;
         bezel.dataLength = 3000;
         WriteFile(dir / "bezel.rbz", cardmaker::MakeBezelFile(bezel));
@@ -172,6 +175,66 @@ TEST_F(UpdateCli, SdUpdateFilesAndFailures)
               std::string::npos)
         << missing.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "sd" / "update.tk2"));
+}
+
+// The options hold to the pages' rules: what a page does not offer, or what cannot apply to the card being
+// made, is refused with a one-line reason and exit 2 before anything is written.
+TEST_F(UpdateCli, OptionsThePagesWouldNotTakeAreRefused)
+{
+    const std::string out = " --image-out " + Path("x.crd");
+    const std::string eur = "update-card " + Path("eur.bv1");
+    const std::string cc1 = "update-card " + Path("cc1.bv1") + " --interface CC1";
+    const struct {
+        std::string arguments;
+        std::string says;
+    } refused[] = {
+        // Channels without faces, rows that do not exist, merges not asked for.
+        {eur + " --move-channel 9:3" + out, "Channel 9 has no faces"},
+        {eur + " --pulses 9:3" + out, "Channel 9 has no faces"},
+        {eur + " --move-channel 2:2" + out, "cannot be moved onto itself"},
+        {eur + " --move-channel 5:1" + out, "Channel 1 already pays EUR 5: --merge moves the EUR 100 faces onto it"},
+        {eur + " --cct-multiplier 4:10" + out, "Row 4 does not exist (the file has 1 country row)"},
+        // A bad value for an edit is a bad argument.
+        {eur + " --pulses 1:0" + out, "0 is out of range"},
+        {eur + " --mdb-scaling x" + out, "x is not a valid value setting."},
+        // Options the chosen interface does not show.
+        {eur + " --qpak --interface PAR" + out, "--qpak does not apply to the interface PAR"},
+        {eur + " --payout 0:address=41" + out, "--payout does not apply to the interface VLP"},
+        {eur + " --keep-interface --inhibit 1" + out, "--inhibit does not apply to the interface \"No Change\""},
+        // "Set CC1 Options" rules.
+        {cc1 + " --payout 9:address=4" + out, "ENTRY 0 (the validator) or a channel from 1 to 8"},
+        {cc1 + " --payout 7:address=4" + out, "channel 7 has no faces"},
+        {cc1 + " --payout 1:encrypted=1,key=12345" + out, "ccTalk key is 6 digits"},
+        {cc1 + " --payout 1:encrypted=0,key=123456" + out, "key= needs encrypted=1"},
+        {cc1 + " --payout 1:encrypted=1,key=123456,checksum=8" + out, "checksum is 16 bit while encryption is on"},
+        {cc1 + " --payout 1:security=DES,deskey=XYZ" + out, "DES key is hexadecimal digits"},
+        // Options that cannot apply to the card being made.
+        {"option-card --machine TK480 --pulses 1:3" + out, "--pulses does not apply to an option card"},
+        {"option-card --machine TK480 --interface VLP" + out, "--interface does not apply to an option card"},
+        {"option-card --machine TK480 --keep-interface" + out, "--keep-interface does not apply to an option card"},
+        {"update-card " + Path("bezel.rbz") + " --pulses 1:3" + out, "--pulses does not apply to a bezel update card"},
+        {"update-card " + Path("bezel.rbz") + " --stacker-full-red" + out,
+         "--stacker-full-red does not apply to a bezel update card"},
+        {"sd-update --smart TK480 --qpak --out-dir " + Path("sd"), "--qpak does not apply to a smart SD update"},
+        {"sd-update --smart TK480 --operational flash --out-dir " + Path("sd"),
+         "--operational does not apply to a smart SD update"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.arguments);
+        const CliRun run = Cardwright(r.arguments);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.substr(0, run.err.find('\n')).find(r.says), std::string::npos) << "first line: " << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.crd"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "sd"));
+
+    // With --merge the move is made; option-card's help lists only what applies to it.
+    EXPECT_EQ(Cardwright(eur + " --move-channel 5:1 --merge" + out).status, 0);
+    const CliRun help = Cardwright("option-card --help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* absent : {"--move-channel", "--interface", "--payout", "--qpak"})
+        EXPECT_EQ(help.out.find(absent), std::string::npos) << absent;
+    EXPECT_NE(help.out.find("--operational"), std::string::npos);
 }
 
 } // namespace

@@ -466,6 +466,40 @@ TEST_F(UpdateBuild, CC1WritesOnePayoutRecordPerChannelWithAValueAndSavesTheOptio
     EXPECT_EQ(saved[4], devices[4]);
 }
 
+// After a channel move the payout list is drawn again, the moved note keeps its hopper, and the card carries
+// exactly the rows the list shows.
+TEST_F(UpdateBuild, PayoutListAndCardFollowAMovedChannel)
+{
+    cardmaker::DatasetFileOptions options;
+    options.interfaces = {"VLP", "CC1"};
+    load(options); // EUR 5 .. EUR 200 on channels 1..6
+    select("CC1");
+    devices[2].address = 77; // the EUR 10 hopper
+    const PayoutContext payout{devices, dataset, dir.path()};
+    MovePayoutDevice(devices, dataset, 2, 7);
+    MoveChannel(dataset, 2, 7);
+    page.DatasetEdited(payout);
+
+    std::vector<std::pair<int, std::string>> rows;
+    for (const PayoutRow& row : page.payoutLists.payouts)
+        rows.emplace_back(row.entry, row.cells[0] + " " + row.cells[1]);
+    EXPECT_EQ(rows, (std::vector<std::pair<int, std::string>>{
+                        {1, "EUR 5 3"}, {3, "EUR 20 5"}, {4, "EUR 50 6"}, {5, "EUR 100 7"}, {6, "EUR 200 8"},
+                        {7, "EUR 10 77"}}));
+    const Bytes h = headerBlock();
+    Bytes addresses;
+    for (std::size_t at = 512; at < 639 && h[at] != 0; at += 16)
+        addresses.push_back(h[at]);
+    EXPECT_EQ(addresses, (Bytes{3, 5, 6, 7, 8, 77})) << "one record per row, in channel order";
+    EXPECT_EQ(devices[2].address, 0);
+
+    // Onto a channel that has faces, the target keeps its own device.
+    EXPECT_EQ(MoveChannelQuestion(dataset, 7, 1), "Channel 1 already pays EUR 5. Move the EUR 10 faces onto it?");
+    EXPECT_EQ(MoveChannelQuestion(dataset, 7, 2), std::nullopt) << "an empty channel merges nothing";
+    MovePayoutDevice(devices, dataset, 7, 1);
+    EXPECT_EQ(devices[1].address, 3);
+}
+
 TEST_F(UpdateBuild, PinOfFiveCharactersBecomesTheCardNumberAndARefusedNumberWritesNothing)
 {
     load();
@@ -592,6 +626,42 @@ TEST_F(UpdateBuild, SmartSdUpdateCarriesTheSmartCodeOnlyEvenAfterADatasetWasLoad
     EXPECT_EQ(file[114], 0);
     EXPECT_EQ(le32(file, 81), 0u);
     EXPECT_EQ(le32(file, 67), 0u); // no image
+}
+
+// The smart path shows neither the interface nor the bezel page: what a standard update left on them (inhibit
+// mask, QPAK, operational flash, the stacker flag, a CC1 interface) does not reach the smart file.
+TEST_F(UpdateBuild, SmartSdUpdateCarriesNoChoiceFromPagesItDoesNotShow)
+{
+    sdFolder = dir / "sd";
+    std::filesystem::create_directories(sdFolder);
+    smart = true;
+    const Bytes untouched = build(SdMode); // nothing chosen on any page yet
+
+    cardmaker::DatasetFileOptions options;
+    options.interfaces = {"VLP", "CC1"};
+    load(options);
+    page.controls.chkQPAK.checked = true;
+    page.controls.chkInhibit[0].checked = true;
+    bezel.OperationalNoChangeClicked(false);
+    bezel.operationalMode = OperationalMode::Flash;
+    bezel.DisabledNoChangeClicked(false);
+    bezel.stackerFull = true;
+    bezel.noteInBezel = true;
+    smart = false;
+    const Bytes standard = build(SdMode);
+    ASSERT_EQ(standard[update::kQpak], 1) << "the standard file carries the choices";
+    select("CC1");
+    build(SdMode);
+    ASSERT_EQ(cardInterface, "CC1");
+
+    smart = true;
+    const Bytes after = build(SdMode);
+    ASSERT_EQ(after.size(), untouched.size());
+    EXPECT_EQ(slice(after, 91, 126), slice(untouched, 91, 126)); // interface, inhibits, options, VLP, payout security
+    EXPECT_EQ(slice(after, 174, 40), slice(untouched, 174, 40)); // bezel colours and flags, DES, keep, QPAK
+    EXPECT_EQ(slice(after, 512, 128), slice(untouched, 512, 128)); // no payout records
+    EXPECT_EQ(textAt(after, 91, 3), "VLP");
+    EXPECT_EQ(cardInterface, "CC1") << "the standard path keeps its interface for the next build";
 }
 
 TEST_F(UpdateBuild, StandardSdUpdateFromATk480stFileAndAShorterFileOverALongerOne)

@@ -111,7 +111,7 @@ TEST_F(UpdateWindow, SdUpdateFilesFromPageZeroThroughPageTen)
     std::filesystem::create_directory(dir / "sd");
     prompts.paths.push_back((dir / "sd").string());
     Click("bttnUpdateCard");
-    EXPECT_EQ(prompts.messages().back(), "Update file saved.");
+    EXPECT_EQ(prompts.messages().back(), "Update file saved.\n" + (dir / "sd" / "updateST.tk2").string());
     Bytes smart = cardmaker::MakeUpdateCode("ucd_sd_12988_smt_ST.e23");
     PadUpdateCode(smart);
     EXPECT_EQ(ReadFile(dir / "sd" / "updateST.tk2").size(), kWrittenHeaderSize + smart.size());
@@ -122,9 +122,10 @@ TEST_F(UpdateWindow, SdUpdateFilesFromPageZeroThroughPageTen)
     Click("optSdUpdate0");
     Next();
     LoadDatasetAndGoToWritePage();
+    EXPECT_EQ(Text("lblDataset"), "Dataset: EUR24001 (for the TK480; saves update.tk2)");
     prompts.paths.push_back((dir / "sd").string());
     Click("bttnUpdateCard");
-    EXPECT_EQ(prompts.messages().back(), "Update file saved.");
+    EXPECT_EQ(prompts.messages().back(), "Update file saved.\n" + (dir / "sd" / "update.tk2").string());
     const Bytes file = ReadFile(dir / "sd" / "update.tk2");
     ASSERT_GT(file.size(), kWrittenHeaderSize);
     EXPECT_EQ(std::string(file.begin(), file.begin() + 14), "17235 KRV CARD");

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -89,6 +91,26 @@ void tell(frmCardOptions& window, const std::string& refusal)
     window.prompts().message(refusal, productTitle, Icon::Warning);
 }
 
+// Every edit of the dataset ends here: the tree, the value lists and the payout lists show the model.
+void edited(frmCardOptions& window)
+{
+    showDataset(window);
+    datasetEdited(window);
+}
+
+// Moves a channel, asking first when the target already pays another value.
+void moveChannel(frmCardOptions& window, int from, int to)
+{
+    Station& station = window.station();
+    if (const std::optional<std::string> question = MoveChannelQuestion(station.dataset, from, to))
+        if (window.prompts().message(*question, productTitle, Icon::Question, Buttons::YesNoCancelDefaultNo) !=
+            Answer::Yes)
+            return;
+    MovePayoutDevice(station.payoutDevices, station.dataset, from, to);
+    MoveChannel(station.dataset, from, to);
+    edited(window);
+}
+
 // The pulse editor: a box that closes on an accepted count and stays open, its text selected, on a
 // refused one.
 class PulseEditor : public QDialog {
@@ -98,13 +120,19 @@ public:
     {
         setObjectName(QStringLiteral("frmPulses"));
         setWindowTitle(QStringLiteral("Change pulses for Channel %1").arg(channel));
+        setMinimumWidth(ui::twips(4500)); // room for the title in the window manager's bar
         box_->setObjectName(QStringLiteral("txtPulses"));
         box_->setText(QString::number(window.station().dataset.channelPulses[channel]));
         box_->selectAll();
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(new QLabel(QStringLiteral("Pulses for Channel %1:").arg(channel), this));
         layout->addWidget(box_);
-        connect(box_, &QLineEdit::returnPressed, this, &PulseEditor::commit);
+        // Enter presses OK (the default button); Escape and Cancel leave the pulses as they were.
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        buttons->setObjectName(QStringLiteral("bbPulses"));
+        layout->addWidget(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, this, &PulseEditor::commit);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     }
 
 private:
@@ -118,7 +146,7 @@ private:
             box_->setFocus();
             return;
         }
-        showDataset(window_);
+        edited(window_);
         accept();
     }
 
@@ -170,7 +198,7 @@ private:
             tell(window_, *refusal);
             return;
         }
-        showDataset(window_);
+        edited(window_);
     }
 
     frmCardOptions& window_;
@@ -198,11 +226,10 @@ void channelMenu(frmCardOptions& window, QTreeWidget* tree, const QPoint& at)
                      });
     QMenu* move = menu->addMenu(QStringLiteral("Change Channel %1 to ").arg(channel));
     for (int to = 1; to <= kChannels; ++to) {
+        if (to == channel)
+            continue; // a channel is not moved onto itself
         QObject::connect(move->addAction(QStringLiteral("Channel %1").arg(to)), &QAction::triggered, &window,
-                         [&window, channel, to] {
-                             MoveChannel(window.station().dataset, channel, to);
-                             showDataset(window);
-                         });
+                         [&window, channel, to] { moveChannel(window, channel, to); });
     }
     menu->popup(tree->viewport()->mapToGlobal(at));
 }
@@ -223,7 +250,7 @@ void LoadUpdateFile(frmCardOptions& window)
     window.mirror();
     window.stopPolling();
     const std::optional<std::string> file = window.prompts().openFile(
-        "Select a TK480 dataset", bezel ? "Self aligning bezel *.rbz|*.rbz" : "TK480 dataset *.bv1|*.bv1",
+        bezel ? "Select a self aligning bezel file" : "Select a TK480 dataset", bezel ? "Self aligning bezel *.rbz|*.rbz" : "TK480 dataset *.bv1|*.bv1",
         station.dataFolder.string());
     if (file) {
         ui::WaitCursor wait;
@@ -233,6 +260,9 @@ void LoadUpdateFile(frmCardOptions& window)
             station.updateSet = std::move(loaded->set);
             if (!bezel) {
                 station.dataset = std::move(loaded->model);
+                // A new file's tree starts with its channels collapsed.
+                if (auto* tree = window.control<QTreeWidget>(QStringLiteral("tvNotes")))
+                    tree->clear();
                 keepScratchCopy(station, window.prompts());
                 showDataset(window);
                 showInterfaces(window, station.updateSet.interfaceCodes);
@@ -254,10 +284,19 @@ void showDataset(frmCardOptions& window)
     // Drawing never writes back: a loaded dataset stays as the file has it until the user edits it.
     const DatasetView view = DrawDataset(model);
     if (auto* tree = window.control<QTreeWidget>(QStringLiteral("tvNotes"))) {
+        // A redraw after an edit keeps the channels open that were open; a new file starts collapsed.
+        QSet<int> open;
+        if (QTreeWidgetItem* old = tree->topLevelItem(0); old && old->data(0, Qt::UserRole).toString() ==
+                                                                   QString::fromStdString(view.root.key))
+            for (int i = 0; i < old->childCount(); ++i)
+                if (old->child(i)->isExpanded())
+                    open.insert(old->child(i)->data(0, Qt::UserRole + 1).toInt());
         tree->clear();
         QTreeWidgetItem* root = treeItem(view.root);
         tree->addTopLevelItem(root);
         root->setExpanded(true); // channel nodes start collapsed
+        for (int i = 0; i < root->childCount(); ++i)
+            root->child(i)->setExpanded(open.contains(root->child(i)->data(0, Qt::UserRole + 1).toInt()));
     }
     fillList(window.control<QTreeWidget>(kCctChannelList), view.cctChannels);
     fillList(window.control<QTreeWidget>(kCctCountryList), view.cctCountries);

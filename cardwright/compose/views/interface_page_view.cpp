@@ -25,6 +25,8 @@ using ui::twipsRect;
 namespace {
 
 constexpr int kEntryRole = Qt::UserRole;
+constexpr int kPayoutTop = 2900;          // the payout frame's top on the page
+constexpr int kShortInterfaceList = 2150; // the interface list's height above it
 
 PayoutContext payoutContext(Station& station)
 {
@@ -199,27 +201,31 @@ void buildInterfaceOptions(QWidget* frame)
     auto placeList = [frame](const std::string& name, const QRect& rect, std::initializer_list<ui::ListColumn> columns) {
         ui::addReportList(frame, name.c_str(), columns)->setGeometry(rect);
     };
-    placeList(ifc::lvCCTChannels, twipsRect(100, top + 800, 2950, 2400), {{"Ch", 600}, {"ID", 1000}, {"Real Value", 1200}});
-    placeList(ifc::lvCCTMultipliers, twipsRect(3150, top + 800, 2250, 2400),
-              {{"Country", 800}, {"Multiplier", 1000}, {"Dec", 600}});
-    placeList(ifc::lvMDB, twipsRect(100, top, 2500, 1400), {{"Parameter", 1200}, {"Value", 1200}});
+    placeList(ifc::lvCCTChannels, twipsRect(100, top + 800, 2800, 2400), {{"Ch", 550}, {"ID", 900}, {"Real Value", 1050}});
+    placeList(ifc::lvCCTMultipliers, twipsRect(3000, top + 800, 2450, 2400),
+              {{"Country", 850}, {"Multiplier", 1000}, {"Dec", 500}});
+    placeList(ifc::lvMDB, twipsRect(100, top, 3600, 1400), {{"Parameter", 1900}, {"Value", 1550}});
     placeList(ifc::lvID003, twipsRect(100, top, 2500, 3100), {{"Channel", 1200}, {"ID", 1200}});
 
-    auto* payout = place<QFrame>(frame, QString::fromStdString(ifc::fraPayout), twipsRect(0, top, 5500, 3300));
-    place<QLabel>(payout, QStringLiteral("lblValidatorOptions"), twipsRect(100, 0, 3000, 250),
+    // The ccTalk payout lists take the page's full width under a shortened interface list (see
+    // mirrorInterfacePage): seven columns and a 16-digit DES key do not fit beside the list.
+    QWidget* page = frame->parentWidget() ? frame->parentWidget() : frame;
+    auto* payout = place<QFrame>(page, QString::fromStdString(ifc::fraPayout), twipsRect(300, kPayoutTop, 8700, 3150));
+    payout->setAutoFillBackground(true);
+    place<QLabel>(payout, QStringLiteral("lblValidatorOptions"), twipsRect(0, 0, 3000, 250),
                   QStringLiteral("Validator Options"));
     ui::addReportList(payout, ifc::lvValidatorOptions.c_str(),
-                      {{"Address", 800}, {"BNV Encrypt", 1000}, {"BNV Key", 900}, {"Checksum", 900}, {"DES", 900},
-                       {"DES Key", 1200}})
-        ->setGeometry(twipsRect(100, 250, 5300, 750));
-    place<QLabel>(payout, QStringLiteral("lblPayoutOptions"), twipsRect(100, 1050, 3000, 250),
+                      {{"Address", 800}, {"BNV Encrypt", 1150}, {"BNV Key", 900}, {"Checksum", 950}, {"DES", 1000},
+                       {"DES Key", 2400}})
+        ->setGeometry(twipsRect(0, 250, 8700, 650));
+    place<QLabel>(payout, QStringLiteral("lblPayoutOptions"), twipsRect(0, 1000, 3000, 250),
                   QStringLiteral("Payout Options"));
-    ui::addReportList(payout, ifc::lvPayoutOptions.c_str(),
-                      {{"Note", 1200}, {"Address", 800}, {"BNV Encrypt", 1000}, {"BNV Key", 900}, {"Checksum", 900},
-                       {"Security", 900}, {"DES Key", 1200}})
-        ->setGeometry(twipsRect(100, 1300, 5300, 1400));
-    place<QPushButton>(payout, QString::fromStdString(ifc::bttnLoadSavedOptions), twipsRect(100, 2800, 2400, 420),
+    place<QPushButton>(payout, QString::fromStdString(ifc::bttnLoadSavedOptions), twipsRect(6300, 920, 2400, 330),
                        QStringLiteral("&Load saved options"));
+    ui::addReportList(payout, ifc::lvPayoutOptions.c_str(),
+                      {{"Note", 1000}, {"Address", 800}, {"BNV Encrypt", 1150}, {"BNV Key", 900}, {"Checksum", 950},
+                       {"Security", 950}, {"DES Key", 2400}})
+        ->setGeometry(twipsRect(0, 1300, 8700, 1850));
 }
 
 void showInterfaces(frmCardOptions& window, const std::vector<std::string>& codes)
@@ -248,12 +254,34 @@ void mirrorInterfacePage(frmCardOptions& window)
         if (QWidget* widget = window.control(QString::fromStdString(name)))
             ui::showControl(widget, control);
     });
-    showInterfaceRows(list(window, ifc::lv1), page);
+    QTreeWidget* interfaces = list(window, ifc::lv1);
+    showInterfaceRows(interfaces, page);
+    // While the payout lists show, the interface list makes room for them.
+    const QVariant fullHeight = interfaces->property("fullHeight");
+    if (!fullHeight.isValid())
+        interfaces->setProperty("fullHeight", interfaces->height());
+    const int height = page.controls.fraPayout.visible ? ui::twips(kShortInterfaceList)
+                                                       : interfaces->property("fullHeight").toInt();
+    interfaces->resize(interfaces->width(), height);
+    // An in-place editor of the value lists never outlives a setup of the page: it opens only on a press.
+    for (const std::string& name : {ifc::lvMDB, ifc::lvCCTMultipliers})
+        if (QTreeWidget* values = list(window, name))
+            for (QLineEdit* editor : values->findChildren<QLineEdit*>()) {
+                editor->hide();
+                editor->clear();
+            }
     std::vector<PayoutRow> validator;
     if (!page.payoutLists.validator.cells.empty()) // drawn once "CC1" was chosen
         validator.push_back(page.payoutLists.validator);
     showPayoutRows(list(window, ifc::lvValidatorOptions), validator);
     showPayoutRows(list(window, ifc::lvPayoutOptions), page.payoutLists.payouts);
+}
+
+void datasetEdited(frmCardOptions& window)
+{
+    Station& station = window.station();
+    station.interfacePage.DatasetEdited(payoutContext(station));
+    mirrorInterfacePage(window);
 }
 
 void openPayoutDialog(frmCardOptions& window, int entry)

@@ -25,6 +25,9 @@ void installInterfaceActions(frmCardOptions& window);
 // Shows the model on the page; every change of the model outside the page's own handlers ends with it.
 void mirrorInterfacePage(frmCardOptions& window);
 
+// After an edit of the note tree: the payout lists, when shown, are drawn again from the dataset.
+void datasetEdited(frmCardOptions& window);
+
 // "Set CC1 Options" for one payout table entry (0 the validator, k the payout device of channel k);
 // applying redraws the payout lists.
 void openPayoutDialog(frmCardOptions& window, int entry);

@@ -101,7 +101,8 @@ void UpdateCardPressed(frmCardOptions& window)
         offerUpdateCodesFolder(window);
     if (sd) {
         if (build.result)
-            window.prompts().message(kUpdateFileSaved, productTitle, Icon::Warning);
+            window.prompts().message(std::string(kUpdateFileSaved) + "\n" + build.written.string(), productTitle,
+                                     Icon::Warning);
         wizard.UpdateCardEnded(build.result.ok, false);
         window.mirror();
         return;

@@ -86,21 +86,23 @@ void buildDatasetPage(QWidget* page)
 
 void buildChannelPage(QWidget* page)
 {
-    auto* tree = place<QTreeWidget>(page, QStringLiteral("tvNotes"), twipsRect(margin, 200, fullWidth, 5400));
+    auto* tree = place<QTreeWidget>(page, QStringLiteral("tvNotes"), twipsRect(margin, 200, fullWidth, 5100));
     tree->setHeaderHidden(true);
+    place<QLabel>(page, QStringLiteral("lblTreeHint"), twipsRect(margin, 5350, fullWidth, 300),
+                  QStringLiteral("Right-click a channel to change its pulses or move it to another channel."));
 }
 
 void buildInterfacePage(QWidget* page)
 {
     place<QCheckBox>(page, QStringLiteral("chkKeepInterface"), twipsRect(margin, 200, 2000, 330),
                      QStringLiteral("No Change"));
-    auto* list = place<QTreeWidget>(page, QStringLiteral("lv1"), twipsRect(margin, 650, 3000, 4900));
+    auto* list = place<QTreeWidget>(page, QStringLiteral("lv1"), twipsRect(margin, 650, 3300, 4900));
     list->setRootIsDecorated(false);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setHeaderLabels({QStringLiteral("Interface"), QStringLiteral("Interface Name")});
-    list->setColumnWidth(0, ui::twips(900));
-    list->setColumnWidth(1, ui::twips(1800));
-    auto* options = place<QFrame>(page, QStringLiteral("fraInterfaceOptions"), twipsRect(3500, 650, 5500, 4900));
+    list->setColumnWidth(0, ui::twips(1000));
+    list->setColumnWidth(1, ui::twips(2250));
+    auto* options = place<QFrame>(page, QStringLiteral("fraInterfaceOptions"), twipsRect(3650, 650, 5450, 4900));
     buildInterfaceOptions(options);
     place<QListWidget>(page, QStringLiteral("CCTLevelSec"), twipsRect(3500, 650, 1500, 1200))->hide();
 }
