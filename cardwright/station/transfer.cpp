@@ -4,6 +4,7 @@
 #include "station/card_image.h"
 #include "station/port_session.h"
 #include "station/titles.h"
+#include "vlplink/portmap/slow_link.h"
 
 #include <algorithm>
 #include <chrono>
@@ -67,19 +68,10 @@ Bytes HeaderBlockImage(const Bytes& image)
 
 } // namespace
 
-std::string SlowLinkGuard::blockTook(long ms)
+std::string tooSlowMessage(long paceMs)
 {
-    if (ms <= kSlowBlockMs) {
-        slowInARow_ = 0;
-        slowTotalMs_ = 0;
-        return {};
-    }
-    ++slowInARow_;
-    slowTotalMs_ += ms;
-    if (slowInARow_ < kSlowBlocks)
-        return {};
     char pace[32];
-    std::snprintf(pace, sizeof pace, "%.1f", static_cast<double>(slowTotalMs_) / slowInARow_ / 1000.0);
+    std::snprintf(pace, sizeof pace, "%.1f", static_cast<double>(paceMs) / 1000.0);
     return std::string("The KP7 answers too slowly (") + pace + " s a block); the card write was stopped.";
 }
 
@@ -124,7 +116,7 @@ bool Transfer::exchange(const VlpRecord& command, const std::string& failureText
 bool Transfer::sendBlocks(const Bytes& image, bool shown)
 {
     const int blocks = BlockCount(image);
-    SlowLinkGuard guard;
+    vlp::SlowLinkGuard guard;
     if (shown) {
         progress_.show();
         progress_.setRange(0, blocks - 1);
@@ -138,10 +130,8 @@ bool Transfer::sendBlocks(const Bytes& image, bool shown)
         if (!exchange(makeCommand(std::span(block, kTransferBlockSize)), "Bad reply to block data ", true))
             return false;
         const auto took = std::chrono::steady_clock::now() - sent;
-        if (const std::string slow = guard.blockTook(static_cast<long>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
-            !slow.empty())
-            return fail(slow, Icon::Error);
+        if (guard.BlockTook(static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count())))
+            return fail(tooSlowMessage(guard.SlowPaceMs()), Icon::Error);
         if (shown) {
             progress_.setValue(i);
             progress_.setText("Block " + std::to_string(i) + " of " + std::to_string(blocks));

@@ -18,22 +18,9 @@ namespace cw {
 // failure is told through prompts. True when both passes were accepted.
 // The port is held for the transfer alone. A stop request ends the transfer before the next block,
 // silently (false).
-// Watches how long the blocks of a write take. Each block keeps its own time-out; besides that, a write
-// whose last kSlowBlocks blocks each took more than kSlowBlockMs is stopped, since at that pace a full card
-// would take many hours. kSlowBlocks blocks in a row over the bound, not one stall, stop it: a single late
-// reply (a resend) costs a second or two and the write goes on.
-class SlowLinkGuard {
-public:
-    static constexpr int kSlowBlocks = 20;
-    static constexpr long kSlowBlockMs = 1000;
-
-    // The time one block took; the message that stops the write, or an empty text.
-    std::string blockTook(long ms);
-
-private:
-    int slowInARow_ = 0;
-    long slowTotalMs_ = 0;
-};
+// The text that stops a card write whose blocks come in too slowly (vlp::SlowLinkGuard), for a pace in
+// milliseconds a block.
+std::string tooSlowMessage(long paceMs);
 
 bool TransferDataToDevice(const std::filesystem::path& szFilename, Vlp& vlp, int port, Prompts& prompts,
                           ProgressSink& progress);

@@ -1,6 +1,7 @@
 #include "station/card_formats.h"
 #include "station/transfer.h"
 #include "upload/sim_card.h"
+#include "vlplink/portmap/slow_link.h"
 
 #include <gtest/gtest.h>
 
@@ -143,7 +144,7 @@ TEST_F(CardTransfer, MissingImageFileOpensNothing)
 }
 
 // Block times in milliseconds and whether the write is stopped after the last of them, with what text.
-TEST(SlowLinkGuard, TwentySlowBlocksInARowStopTheWrite)
+TEST(SlowLink, TwentySlowBlocksInARowStopTheWrite)
 {
     const auto times = [](std::initializer_list<std::pair<int, long>> runs) {
         std::vector<long> out;
@@ -166,11 +167,12 @@ TEST(SlowLinkGuard, TwentySlowBlocksInARowStopTheWrite)
         {"single resends on a healthy link", times({{50, 30}, {1, 5200}, {50, 30}, {1, 5200}}), ""},
     };
     for (const auto& c : cases) {
-        SlowLinkGuard guard;
+        vlp::SlowLinkGuard guard;
         std::string stop;
         std::size_t stoppedAt = 0;
         for (std::size_t i = 0; i < c.blocks.size() && stop.empty(); ++i) {
-            stop = guard.blockTook(c.blocks[i]);
+            if (guard.BlockTook(c.blocks[i]))
+                stop = tooSlowMessage(guard.SlowPaceMs());
             stoppedAt = i + 1;
         }
         EXPECT_EQ(stop, c.stop) << c.what;
