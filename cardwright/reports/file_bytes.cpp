@@ -94,13 +94,7 @@ const std::error_category& fileReadCategory()
         const char* name() const noexcept override { return "file read"; }
         std::string message(int value) const override
         {
-            switch (static_cast<FileReadError>(value)) {
-            case FileReadError::notRegular:
-                return "not a regular file";
-            case FileReadError::tooLarge:
-                return "file too large";
-            }
-            return "file read error";
+            return value == static_cast<int>(FileReadError::notRegular) ? "not a regular file" : "file read error";
         }
     };
     static const Category category;
@@ -109,18 +103,22 @@ const std::error_category& fileReadCategory()
 
 namespace {
 
+// A folder keeps the system's own error (EISDIR); a FIFO, device or socket has none, so it gets ours.
 std::error_code readChecked(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
-                            const FileKind& kind, std::uint64_t& size)
+                            const FileKind& kind, vlp::files::ReadOutcome& read)
 {
-    const vlp::files::ReadOutcome read = vlp::files::ReadRegularFile(path.c_str(), kind.largest, bytes);
-    size = read.size;
+    read = vlp::files::ReadRegularFile(path.c_str(), kind.largest, bytes);
     switch (read.status) {
     case vlp::files::ReadStatus::Read:
         return {};
-    case vlp::files::ReadStatus::NotRegular:
+    case vlp::files::ReadStatus::NotRegular: {
+        std::error_code ec;
+        if (std::filesystem::is_directory(path, ec))
+            return std::make_error_code(std::errc::is_a_directory);
         return {static_cast<int>(FileReadError::notRegular), fileReadCategory()};
+    }
     case vlp::files::ReadStatus::TooLarge:
-        return {static_cast<int>(FileReadError::tooLarge), fileReadCategory()};
+        return std::make_error_code(std::errc::file_too_large);
     case vlp::files::ReadStatus::OpenFailed:
     case vlp::files::ReadStatus::ReadFailed:
         break;
@@ -132,8 +130,8 @@ std::error_code readChecked(const std::filesystem::path& path, std::vector<std::
 
 std::error_code readFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, const FileKind& kind)
 {
-    std::uint64_t size = 0;
-    return readChecked(path, bytes, kind, size);
+    vlp::files::ReadOutcome read;
+    return readChecked(path, bytes, kind, read);
 }
 
 std::error_code replaceFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
@@ -162,12 +160,12 @@ std::error_code replaceFileBytes(const std::filesystem::path& path, std::span<co
 bool readFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::string& error,
                    const FileKind& kind)
 {
-    std::uint64_t size = 0;
-    const std::error_code ec = readChecked(path, bytes, kind, size);
-    if (ec == std::error_code(static_cast<int>(FileReadError::notRegular), fileReadCategory()))
+    vlp::files::ReadOutcome read;
+    const std::error_code ec = readChecked(path, bytes, kind, read);
+    if (read.status == vlp::files::ReadStatus::NotRegular)
         error = path.string() + " is not a regular file";
-    else if (ec == std::error_code(static_cast<int>(FileReadError::tooLarge), fileReadCategory()))
-        error = path.string() + " is " + std::to_string(size) + " bytes, more than the " +
+    else if (read.status == vlp::files::ReadStatus::TooLarge)
+        error = path.string() + " is " + std::to_string(read.size) + " bytes, more than the " +
                 std::to_string(kind.largest) + " bytes a " + kind.name + " can have";
     else if (ec)
         error = ec.message();

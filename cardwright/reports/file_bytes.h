@@ -27,9 +27,10 @@ inline constexpr FileKind kFirmwareFileKind{"firmware image", 16 * 1024 * 1024};
 // Any other file the program reads (logs, exports, option files).
 inline constexpr FileKind kAnyFileKind{"file", 64 * 1024 * 1024};
 
-// Only regular files are read, opened without blocking: a folder, FIFO or device is refused at once.
-// Errors of this reader that are not the system's: their numbers come from fileReadCategory().
-enum class FileReadError { notRegular = 1, tooLarge };
+// Only regular files are read, opened without blocking: a folder, FIFO or device is refused at once. A
+// folder gives the system's EISDIR and a file larger than its kind EFBIG; a FIFO, device or socket has no
+// system error, so it gives this reader's own, from fileReadCategory().
+enum class FileReadError { notRegular = 1 };
 const std::error_category& fileReadCategory();
 
 // The system's error when the file cannot be read or written; these are for callers that show the user its
