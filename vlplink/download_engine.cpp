@@ -149,15 +149,11 @@ DownloadRunner& Runner()
 
 enum class Entry { File, Array, RamFile };
 
-// The largest image file read: an old block image counts at most 65535 blocks of 128 bytes (8 MiB), and no
-// firmware the programmer flashes comes near twice that.
-constexpr uint64_t kLargestImageFile = 16u << 20;
-
 // A folder, FIFO or device is not opened as an image; a file too large for any image is not read.
 std::optional<std::vector<uint8_t>> ReadFile(const char* path, int32_t& failure)
 {
     std::vector<uint8_t> bytes;
-    switch (files::ReadRegularFile(path, kLargestImageFile, bytes).status) {
+    switch (files::ReadRegularFile(path, files::kLargestImageFile, bytes).status) {
     case files::ReadStatus::Read:
         return bytes;
     case files::ReadStatus::OpenFailed:

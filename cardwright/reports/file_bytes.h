@@ -2,6 +2,8 @@
 // failure never leaves a half-written file in place of a good one.
 #pragma once
 
+#include "vlplink/portmap/checked_file.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -22,8 +24,8 @@ inline constexpr FileKind kRawRecordFileKind{"raw record file", (8190 + 2) * 102
 // Whatever goes onto a card cannot be larger than the card.
 inline constexpr FileKind kCardFileKind{"card file", 8 * 1024 * 1024};
 inline constexpr FileKind kDatasetFileKind{"dataset file", 8 * 1024 * 1024};
-// The download engine reads firmware images up to the same bound.
-inline constexpr FileKind kFirmwareFileKind{"firmware image", 16 * 1024 * 1024};
+// The bound the download engine reads firmware images up to.
+inline constexpr FileKind kFirmwareFileKind{"firmware image", vlp::files::kLargestImageFile};
 // Any other file the program reads (logs, exports, option files).
 inline constexpr FileKind kAnyFileKind{"file", 64 * 1024 * 1024};
 

@@ -21,6 +21,10 @@ struct ReadOutcome {
     std::uint64_t size = 0;
 };
 
+// The largest firmware image the download engine reads: an old block image counts at most 65535 blocks of
+// 128 bytes (8 MiB), and no firmware the programmer flashes comes near twice that.
+inline constexpr std::uint64_t kLargestImageFile = 16u << 20;
+
 // With allowNullDevice, /dev/null reads as an empty file.
 ReadOutcome ReadRegularFile(const char* path, std::uint64_t largest, std::vector<std::uint8_t>& bytes,
                             bool allowNullDevice = false);
