@@ -19,3 +19,7 @@ if(TARGET cwui)
   target_compile_definitions(cli_output PRIVATE CW_PROJECT_VERSION="${PROJECT_VERSION}")
   add_dependencies(cli_output cardwright-cli kp7sim cardmaker cardwright vlplink cardseal)
 endif()
+
+# Every reading command against every kind of bad file: each answers, none hangs or crashes.
+cw_add_test(cli_bad_input TIMEOUT 120 SOURCES cli/bad_input_test.cpp LIBS cwcore cardmaker_core)
+add_dependencies(cli_bad_input cardwright-cli vlplink cardseal)

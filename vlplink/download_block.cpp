@@ -3,6 +3,7 @@
 #include "vlplink/download_io.h"
 #include "vlplink/download_job.h"
 #include "vlplink/link_internal.h"
+#include "vlplink/portmap/slow_link.h"
 #include "vlplink/protocol.h"
 #include "vlplink/vlplink.h"
 
@@ -82,10 +83,13 @@ int32_t SendBlocks(const DownloadJob& job)
 {
     SetTiming(6, 0);
     uint8_t block[kBlockBytes];
+    SlowLinkGuard guard;  // a device that answers every block late would take hours
     for (uint32_t n = 0; n < job.blocks; ++n) {
         SetDownloadData(static_cast<int32_t>(n));
         job.image.Read(uint64_t{n} * kBlockBytes, block, kBlockBytes);
-        if (const uint8_t code = SendCommand(block, kBlockBytes); code != kReplyOk) {
+        const int64_t sent = ClockMs();
+        const uint8_t code = SendCommand(block, kBlockBytes);
+        if (code != kReplyOk || guard.BlockTook(static_cast<long>(ClockMs() - sent))) {
             SetTiming(1, 1);
             Abort();
             return code == kReplyRefused ? VLP_DOWNLOAD_BLOCK_REFUSED : VLP_DOWNLOAD_FAILED;

@@ -5,12 +5,11 @@
 #include "vlplink/download_job.h"
 #include "vlplink/link_hooks.h"
 #include "vlplink/link_internal.h"
+#include "vlplink/portmap/checked_file.h"
 #include "vlplink/verify_mode.h"
 #include "vlplink/vlplink.h"
 
 #include <atomic>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -124,12 +123,17 @@ public:
     void Start(std::unique_ptr<DownloadJob> job)
     {
         running_.store(true);
-        thread_ = std::thread([this, job = std::move(job)] {
-            const int32_t result = RunDialogue(*job);
-            CleanUp(*job, result);
+        try {
+            thread_ = std::thread([this, job = std::move(job)] {
+                const int32_t result = RunDialogue(*job);
+                CleanUp(*job, result);
+                running_.store(false);
+                Publish(*job, result);
+            });
+        } catch (...) {
             running_.store(false);
-            Publish(*job, result);
-        });
+            throw;
+        }
     }
 
 private:
@@ -145,19 +149,23 @@ DownloadRunner& Runner()
 
 enum class Entry { File, Array, RamFile };
 
+// A folder, FIFO or device is not opened as an image; a file too large for any image is not read.
 std::optional<std::vector<uint8_t>> ReadFile(const char* path, int32_t& failure)
 {
-    std::ifstream in(path ? path : "", std::ios::binary);
-    if (!in) {
+    std::vector<uint8_t> bytes;
+    switch (files::ReadRegularFile(path, files::kLargestImageFile, bytes).status) {
+    case files::ReadStatus::Read:
+        return bytes;
+    case files::ReadStatus::OpenFailed:
+    case files::ReadStatus::NotRegular:
         failure = VLP_DOWNLOAD_FILE_NOT_OPENED;
-        return std::nullopt;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+        break;
+    case files::ReadStatus::TooLarge:
+    case files::ReadStatus::ReadFailed:
         failure = VLP_DOWNLOAD_FILE_NOT_READ;
-        return std::nullopt;
+        break;
     }
-    return bytes;
+    return std::nullopt;
 }
 
 Dialogue DialogueFor(Entry entry, const DownloadImage& image)
@@ -199,22 +207,42 @@ int32_t StartDownload(Entry entry, DownloadImage image, int32_t port, bool ownBu
             Settings().addressOverride.store(-1);
         return VLP_DOWNLOAD_NO_SYNC;
     }
-    auto job = std::make_unique<DownloadJob>(
-        DownloadJob{std::move(image), port, static_cast<uint32_t>(blocks), Dialogue::Krv});
-    job->dialogue = DialogueFor(entry, job->image);
-    if (job->dialogue == Dialogue::Block)
-        SetRamPhase(VLP_PHASE_IDLE);
-    if (entry == Entry::RamFile) {
-        SetRamDownloadData(0);
-        Settings().addressOverride.store(-1);
+    try {
+        auto job = std::make_unique<DownloadJob>(
+            DownloadJob{std::move(image), port, static_cast<uint32_t>(blocks), Dialogue::Krv});
+        job->dialogue = DialogueFor(entry, job->image);
+        if (job->dialogue == Dialogue::Block)
+            SetRamPhase(VLP_PHASE_IDLE);
+        if (entry == Entry::RamFile) {
+            SetRamDownloadData(0);
+            Settings().addressOverride.store(-1);
+        }
+        SetDownloadData(0);  // a poller must not take the last download's result for this one's
+        Runner().Start(std::move(job));
+    } catch (...) {
+        ReleasePort();  // no thread to hand the port to
+        if (entry == Entry::RamFile)
+            Settings().addressOverride.store(-1);
+        return VLP_DOWNLOAD_PORT_NOT_OPENED;
     }
-    SetDownloadData(0);  // a poller must not take the last download's result for this one's
-    Runner().Start(std::move(job));
     return static_cast<int32_t>(blocks);
 }
 
-// Common start of the three exports; the image comes from the file or is the caller's array.
-int32_t Download(Entry entry, const char* path, const uint8_t* array, int32_t port)
+int32_t StartEntry(Entry entry, const char* path, const uint8_t* array, int32_t port);
+
+// Common start of the three exports; the image comes from the file or is the caller's array. Nothing
+// thrown inside (memory for the image, say) leaves the library: the caller gets the code of a file that
+// could not be read.
+int32_t Download(Entry entry, const char* path, const uint8_t* array, int32_t port) noexcept
+{
+    try {
+        return StartEntry(entry, path, array, port);
+    } catch (...) {
+        return VLP_DOWNLOAD_FILE_NOT_READ;
+    }
+}
+
+int32_t StartEntry(Entry entry, const char* path, const uint8_t* array, int32_t port)
 {
     if (!Runner().Claim())
         return VLP_DOWNLOAD_PORT_NOT_OPENED;  // the running download owns the port

@@ -46,7 +46,11 @@ int checkArguments(const Usage& usage, int argc, char** argv, int operands)
 
 int fileError(const Usage& usage, const std::string& file, const std::string& problem)
 {
-    std::fprintf(stderr, "cardwright-cli %s: %s: %s\n", usage.command, file.c_str(), problem.c_str());
+    // A reader's reason may name the file already ("<file> is not a regular file").
+    if (problem.compare(0, file.size() + 1, file + " ") == 0)
+        std::fprintf(stderr, "cardwright-cli %s: %s\n", usage.command, problem.c_str());
+    else
+        std::fprintf(stderr, "cardwright-cli %s: %s: %s\n", usage.command, file.c_str(), problem.c_str());
     return kExitFailed;
 }
 

@@ -3,6 +3,7 @@
 #include "cli/cli_util.h"
 #include "cli/command.h"
 #include "cli/terminal_progress.h"
+#include "reports/file_bytes.h"
 #include "station/port_discovery.h"
 #include "vlplink/vlplink.h"
 
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -137,8 +139,15 @@ int RunDownload(int argc, char** argv)
     }
     const int32_t started =
         options.ram ? DownloadRamFile(options.file.c_str(), options.port) : DownloadFile(options.file.c_str(), options.port);
-    if (const char* problem = StartProblem(started))
+    if (const char* problem = StartProblem(started)) {
+        // The library only has a code; why the file was refused is told by reading it the same way.
+        std::vector<std::uint8_t> bytes;
+        std::string why;
+        if ((started == VLP_DOWNLOAD_FILE_NOT_OPENED || started == VLP_DOWNLOAD_FILE_NOT_READ) &&
+            !cw::readFileBytes(options.file, bytes, why, cw::kFirmwareFileKind))
+            return cw::cli::fileError(kUsage, options.file, std::string(problem) + ": " + why);
         return cw::cli::fileError(kUsage, options.file, problem);
+    }
     if (!cw::cli::quiet())
         std::printf("%d blocks to send on port %d\n", started, options.port);
     std::fflush(stdout);

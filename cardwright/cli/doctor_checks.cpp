@@ -66,15 +66,18 @@ std::vector<PortEntry> portMap(const DoctorSetup& setup, std::vector<Finding>& f
         return vlp::portmap::ScanSystem(setup.sysClassTty, setup.devDir);
     }
     const std::string& path = *setup.portMapVariable;
-    const std::optional<std::string> text = readText(path);
-    if (!text) {
-        findings.push_back(problem("portMap", "VLPLINK_PORTS names " + path + ", which is missing or unreadable",
+    std::vector<std::uint8_t> bytes;
+    const vlp::files::ReadOutcome read =
+        vlp::files::ReadRegularFile(path.c_str(), vlp::portmap::kLargestPortMap, bytes, true);
+    if (read.status != vlp::files::ReadStatus::Read) {
+        findings.push_back(problem("portMap", "VLPLINK_PORTS: " + vlp::portmap::PortMapFileProblem(path.c_str(), read),
                                    "Write the port map file there, or unset VLPLINK_PORTS to let the program\n"
                                    "scan the system's serial devices."));
         return {};
     }
     std::ostringstream diagnostics;
-    std::vector<PortEntry> entries = vlp::portmap::ParsePortMapFile(*text, diagnostics);
+    std::vector<PortEntry> entries =
+        vlp::portmap::ParsePortMapFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), diagnostics);
     std::string complaints = diagnostics.str();
     while (!complaints.empty() && complaints.back() == '\n')
         complaints.pop_back();
@@ -235,13 +238,6 @@ void crcTable(const DoctorSetup& setup, std::vector<Finding>& findings)
         findings.push_back(problem("crcTable", load.error, reinstall));
         return;
     }
-    if (const std::optional<int> entry = crcTableInconsistency(*load.table)) {
-        findings.push_back(problem("crcTable",
-                                   file.string() + " is damaged: entry " + std::to_string(*entry) +
-                                       " does not fit the others (card images would get wrong CRCs)",
-                                   reinstall));
-        return;
-    }
     findings.push_back(ok("crcTable", file.string() + " is complete and consistent"));
 }
 
@@ -343,20 +339,6 @@ bool canReadWrite(uid_t owner, gid_t group, mode_t mode, const UserIdentity& use
     else if (contains(user.sessionGroups, group))
         bits = S_IRGRP | S_IWGRP;
     return (mode & bits) == bits;
-}
-
-std::optional<int> crcTableInconsistency(const CrcTable& table)
-{
-    const auto entry = [&table](int j) { return (table[2 * j] << 8) | table[2 * j + 1]; };
-    for (int j = 0; j < crcTableBytes / 2; ++j) {
-        int expected = 0;
-        for (int bit = 0; bit < 8; ++bit)
-            if (j & (1 << bit))
-                expected ^= entry(1 << bit);
-        if (entry(j) != expected)
-            return j;
-    }
-    return std::nullopt;
 }
 
 std::vector<Finding> runDoctor(const DoctorSetup& setup)

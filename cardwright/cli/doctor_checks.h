@@ -51,8 +51,4 @@ std::vector<Finding> runDoctor(const DoctorSetup& setup);
 // Whether the user may read and write a file of this owner, group and mode.
 bool canReadWrite(uid_t owner, gid_t group, mode_t mode, const UserIdentity& user);
 
-// The first entry of a CRC table that is not the XOR of the entries of its bits (a CRC table is linear),
-// or nothing when the table is consistent.
-std::optional<int> crcTableInconsistency(const CrcTable& table);
-
 } // namespace cw::cli

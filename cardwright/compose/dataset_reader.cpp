@@ -285,7 +285,7 @@ std::optional<LoadedUpdate> ReadUpdateFile(const std::filesystem::path& path, Up
 {
     Bytes bytes;
     std::string error;
-    if (!readFileBytes(path, bytes, error)) {
+    if (!readFileBytes(path, bytes, error, kDatasetFileKind)) {
         prompts.message(path.filename().string() + " could not be read: " + error, productTitle, Icon::Warning);
         return std::nullopt;
     }
@@ -301,7 +301,7 @@ std::optional<LoadedUpdate> ParseUpdateFile(const std::filesystem::path& path, c
     if (!file.has(0, kHeaderSize))
         return std::nullopt;
     if (!CheckFileType(bytes, kind, loaded.set)) {
-        prompts.message(kIncompatibleFileMessage, productTitle, Icon::Warning);
+        prompts.message(std::string(kIncompatibleFileMessage) + "\n" + path.string(), productTitle, Icon::Warning);
         return std::nullopt;
     }
     if (!ReadImage(file, kind, loaded.set))
@@ -312,7 +312,7 @@ std::optional<LoadedUpdate> ParseUpdateFile(const std::filesystem::path& path, c
         return std::nullopt;
     if (!ParseDataset(loaded.set.datasetBytes, loaded.model, error)) {
         const bool invalid = error == kInvalidDatasetMessage;
-        prompts.message(error, productTitle, invalid ? Icon::Warning : Icon::None);
+        prompts.message(error + "\n" + path.string(), productTitle, invalid ? Icon::Warning : Icon::None);
         return std::nullopt;
     }
     return loaded;

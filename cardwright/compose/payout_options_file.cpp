@@ -123,14 +123,16 @@ bool SavePayoutOptions(const PayoutDeviceTable& table, const std::filesystem::pa
 bool LoadSavedOptions(PayoutDeviceTable& table, const std::filesystem::path& file, std::string& error)
 {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
         error = "The saved payout options file " + file.filename().string() +
                 " is no longer in the data folder. The payout options are unchanged.";
         return false;
     }
+    // A few records; anything far larger is not such a file.
+    constexpr FileKind kOptionsFile{"payout options file", 64 * 1024};
     Bytes bytes;
     std::string reason;
-    if (!readFileBytes(file, bytes, reason)) {
+    if (!readFileBytes(file, bytes, reason, kOptionsFile)) {
         error = "The saved payout options file " + file.filename().string() + " could not be read (" + reason +
                 "). The payout options are unchanged.";
         return false;

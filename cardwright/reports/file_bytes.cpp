@@ -1,11 +1,11 @@
 #include "reports/file_bytes.h"
 
+#include "vlplink/portmap/checked_file.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <unistd.h>
 
@@ -34,26 +34,42 @@ int createTemporaryBeside(const std::filesystem::path& path, std::filesystem::pa
     return -1;
 }
 
-// Temporaries of path left by a writer that died before its rename (their process is gone) are removed;
-// those of a living process, this one included, are left to their writer.
-void removeStaleTemporaries(const std::filesystem::path& path)
+bool allDigits(const std::string& text)
 {
-    const std::string prefix = path.filename().string() + ".tmp";
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The writer's process of a temporary name "<target>.tmp<pid>-<n>", or 0 when the name is no such name.
+pid_t temporaryOwner(const std::string& name)
+{
+    const std::size_t tmp = name.rfind(".tmp");
+    if (tmp == std::string::npos || tmp == 0)
+        return 0;
+    const std::size_t dash = name.find('-', tmp + 4);
+    if (dash == std::string::npos)
+        return 0;
+    const std::string pid = name.substr(tmp + 4, dash - tmp - 4);
+    if (!allDigits(pid) || pid.size() > 9 || !allDigits(name.substr(dash + 1)))
+        return 0;
+    return static_cast<pid_t>(std::stol(pid));
+}
+
+} // namespace
+
+void removeStaleTemporaries(const std::filesystem::path& folder)
+{
     std::error_code ec;
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.compare(0, prefix.size(), prefix) != 0)
+        const pid_t pid = temporaryOwner(entry.path().filename().string());
+        std::error_code typeError;
+        if (pid <= 0 || pid == ::getpid() || !entry.is_regular_file(typeError))
             continue;
-        const std::size_t dash = name.find('-', prefix.size());
-        const std::string digits = name.substr(prefix.size(), dash == std::string::npos ? 0 : dash - prefix.size());
-        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(digits));
-        if (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
+        if (::kill(pid, 0) != 0 && errno == ESRCH)
             ::unlink(entry.path().c_str());
     }
 }
+
+namespace {
 
 bool writeAll(int fd, std::span<const std::uint8_t> bytes)
 {
@@ -71,19 +87,51 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes)
 
 } // namespace
 
-std::error_code readFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes)
+const std::error_category& fileReadCategory()
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return std::make_error_code(std::errc::is_a_directory);
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return lastError();
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return lastError();
-    return {};
+    class Category : public std::error_category {
+    public:
+        const char* name() const noexcept override { return "file read"; }
+        std::string message(int value) const override
+        {
+            return value == static_cast<int>(FileReadError::notRegular) ? "not a regular file" : "file read error";
+        }
+    };
+    static const Category category;
+    return category;
+}
+
+namespace {
+
+// A folder keeps the system's own error (EISDIR); a FIFO, device or socket has none, so it gets ours.
+std::error_code readChecked(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
+                            const FileKind& kind, vlp::files::ReadOutcome& read)
+{
+    read = vlp::files::ReadRegularFile(path.c_str(), kind.largest, bytes);
+    switch (read.status) {
+    case vlp::files::ReadStatus::Read:
+        return {};
+    case vlp::files::ReadStatus::NotRegular: {
+        std::error_code ec;
+        if (std::filesystem::is_directory(path, ec))
+            return std::make_error_code(std::errc::is_a_directory);
+        return {static_cast<int>(FileReadError::notRegular), fileReadCategory()};
+    }
+    case vlp::files::ReadStatus::TooLarge:
+        return std::make_error_code(std::errc::file_too_large);
+    case vlp::files::ReadStatus::OpenFailed:
+    case vlp::files::ReadStatus::ReadFailed:
+        break;
+    }
+    return {read.error != 0 ? read.error : EIO, std::generic_category()};
+}
+
+} // namespace
+
+std::error_code readFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, const FileKind& kind)
+{
+    vlp::files::ReadOutcome read;
+    return readChecked(path, bytes, kind, read);
 }
 
 std::error_code replaceFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
@@ -105,14 +153,21 @@ std::error_code replaceFileBytes(const std::filesystem::path& path, std::span<co
     if (error)
         ::unlink(temporary.c_str());
     else
-        removeStaleTemporaries(path);
+        removeStaleTemporaries(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."));
     return error;
 }
 
-bool readFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::string& error)
+bool readFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::string& error,
+                   const FileKind& kind)
 {
-    const std::error_code ec = readFileBytes(path, bytes);
-    if (ec)
+    vlp::files::ReadOutcome read;
+    const std::error_code ec = readChecked(path, bytes, kind, read);
+    if (read.status == vlp::files::ReadStatus::NotRegular)
+        error = path.string() + " is not a regular file";
+    else if (read.status == vlp::files::ReadStatus::TooLarge)
+        error = path.string() + " is " + std::to_string(read.size) + " bytes, more than the " +
+                std::to_string(kind.largest) + " bytes a " + kind.name + " can have";
+    else if (ec)
         error = ec.message();
     return !ec;
 }

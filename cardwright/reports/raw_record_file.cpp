@@ -29,7 +29,15 @@ bool parseRawRecordFile(std::span<const std::uint8_t> bytes, RawRecordFile& file
         return false;
     }
     file.header.assign(bytes.begin(), bytes.begin() + kRecordBlockSize);
-    file.announced = parseCardLogHeader(file.header).recordCount;
+    const CardLogHeader counters = parseCardLogHeader(file.header);
+    // The card's limits: a header beyond them would make records of the end block or of nothing.
+    if (counters.capacity > kMaxCardRecords || counters.recordCount > counters.capacity) {
+        error = "the header block is damaged: it announces " + std::to_string(counters.recordCount) +
+                " records with a capacity of " + std::to_string(counters.capacity) + " (a card holds at most " +
+                std::to_string(kMaxCardRecords) + ")";
+        return false;
+    }
+    file.announced = counters.recordCount;
     // The count comes from the file, so only what the file really holds is kept.
     const std::size_t present = std::min<std::size_t>(file.announced, (bytes.size() - kRecordBlockSize) / kRecordBlockSize);
     const auto first = bytes.begin() + kRecordBlockSize;
@@ -40,7 +48,7 @@ bool parseRawRecordFile(std::span<const std::uint8_t> bytes, RawRecordFile& file
 bool loadRawRecordFile(const std::filesystem::path& path, RawRecordFile& file, std::string& error)
 {
     std::vector<std::uint8_t> bytes;
-    return readFileBytes(path, bytes, error) && parseRawRecordFile(bytes, file, error);
+    return readFileBytes(path, bytes, error, kRawRecordFileKind) && parseRawRecordFile(bytes, file, error);
 }
 
 std::vector<std::uint8_t> rawRecordFileBytes(std::span<const std::uint8_t> header,

@@ -20,9 +20,14 @@ struct RawRecordFile {
     std::span<const std::uint8_t> record(std::size_t i) const;
 };
 
+// The most records a card (and so a raw record file) holds.
+inline constexpr std::uint32_t kMaxCardRecords = 8190;
+
 // Splits file bytes into header and records; anything after the announced records is ignored. A file of
-// fewer than 1024 bytes has no header: the result is false with a reason in error. A short file is not an
-// error here: the caller compares recordCount() with announced.
+// fewer than 1024 bytes has no header, and a header whose capacity is above kMaxCardRecords or whose record
+// count is above its capacity is damaged: the result is false with a reason in error. A short file is not an
+// error here: the caller compares recordCount() with announced. Every reader of these files goes through
+// here, so they all agree on which files they decode.
 bool parseRawRecordFile(std::span<const std::uint8_t> bytes, RawRecordFile& file, std::string& error);
 bool loadRawRecordFile(const std::filesystem::path& path, RawRecordFile& file, std::string& error);
 

@@ -28,7 +28,7 @@ std::optional<Bytes> ReadPayload(const std::filesystem::path& path, std::string&
 {
     Bytes bytes;
     std::string error;
-    if (!readFileBytes(path, bytes, error)) {
+    if (!readFileBytes(path, bytes, error, kCardFileKind)) {
         reason = "cannot read " + path.string() + ": " + error;
         return std::nullopt;
     }

@@ -1,7 +1,10 @@
 #include "station/crc_table.h"
 
+#include "reports/file_bytes.h"
+
 #include <cctype>
-#include <fstream>
+#include <sstream>
+#include <vector>
 
 namespace cw {
 
@@ -51,9 +54,15 @@ CrcTableLoad failed(const std::string& name, const std::string& reason)
 
 CrcTableLoad LoadCrcTable(const std::filesystem::path& file)
 {
-    std::ifstream in(file);
-    if (!in)
-        return failed(file.string(), "the file is missing or cannot be read");
+    // 512 short lines; a file far larger than that is no table.
+    constexpr FileKind kTableFile{"CRC table", 64 * 1024};
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!readFileBytes(file, bytes, error, kTableFile)) {
+        const bool named = error.compare(0, file.string().size(), file.string()) == 0;
+        return failed(file.string(), named ? error : "the file is missing or cannot be read (" + error + ")");
+    }
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
     return parseCrcTable(in, file.string());
 }
 
@@ -70,7 +79,24 @@ CrcTableLoad parseCrcTable(std::istream& in, const std::string& name)
             return failed(name, error);
         table[i] = *byte;
     }
+    if (const std::optional<int> entry = crcTableInconsistency(table))
+        return failed(name, "it is damaged: entry " + std::to_string(*entry) +
+                                " does not fit the others (card images would get wrong CRCs)");
     return {table, {}};
+}
+
+std::optional<int> crcTableInconsistency(const CrcTable& table)
+{
+    const auto entry = [&table](int j) { return (table[2 * j] << 8) | table[2 * j + 1]; };
+    for (int j = 0; j < crcTableBytes / 2; ++j) {
+        int expected = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            if (j & (1 << bit))
+                expected ^= entry(1 << bit);
+        if (entry(j) != expected)
+            return j;
+    }
+    return std::nullopt;
 }
 
 std::string crcTableMissingMessage(const std::string& loadError)

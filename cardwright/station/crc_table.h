@@ -19,9 +19,15 @@ struct CrcTableLoad {
     std::string error;             // the message for the user when the table is empty
 };
 
+// A table that does not fit together (see crcTableInconsistency) is refused like a malformed one, so no
+// build ever uses it.
 CrcTableLoad LoadCrcTable(const std::filesystem::path& file);
 // The same for table text already read; name is how messages call it.
 CrcTableLoad parseCrcTable(std::istream& text, const std::string& name);
+
+// The first entry of a CRC table that is not the XOR of the entries of its bits (a CRC table is linear),
+// or nothing when the table is consistent.
+std::optional<int> crcTableInconsistency(const CrcTable& table);
 
 // The message an action that needs the table gives when it was not loaded.
 std::string crcTableMissingMessage(const std::string& loadError);

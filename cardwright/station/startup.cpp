@@ -1,5 +1,6 @@
 #include "station/startup.h"
 
+#include "reports/file_bytes.h"
 #include "station/shared_library.h"
 #include "station/update_codes.h"
 
@@ -39,8 +40,12 @@ DataFolder prepareDataFolder(const std::filesystem::path& base)
 {
     DataFolder folder{base / "CardwrightData", {}};
     std::error_code ec;
-    if (std::filesystem::is_directory(folder.path, ec))
+    if (std::filesystem::is_directory(folder.path, ec)) {
+        // What a run that was killed mid-write left there (a half record file, say) goes now, not at the
+        // next write of the same file.
+        removeStaleTemporaries(folder.path);
         return folder;
+    }
     std::filesystem::create_directories(folder.path, ec);
     if (ec || !std::filesystem::is_directory(folder.path)) {
         folder.error = "The data folder " + folder.path.string() + " could not be created" +

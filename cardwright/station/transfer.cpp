@@ -4,8 +4,10 @@
 #include "station/card_image.h"
 #include "station/port_session.h"
 #include "station/titles.h"
+#include "vlplink/portmap/slow_link.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace cw {
@@ -64,6 +66,17 @@ Bytes HeaderBlockImage(const Bytes& image)
     return seal;
 }
 
+} // namespace
+
+std::string tooSlowMessage(long paceMs)
+{
+    char pace[32];
+    std::snprintf(pace, sizeof pace, "%.1f", static_cast<double>(paceMs) / 1000.0);
+    return std::string("The KP7 answers too slowly (") + pace + " s a block); the card write was stopped.";
+}
+
+namespace {
+
 class Transfer {
 public:
     Transfer(Vlp& vlp, Prompts& prompts, ProgressSink& progress) : vlp_(vlp), prompts_(prompts), progress_(progress)
@@ -103,6 +116,7 @@ bool Transfer::exchange(const VlpRecord& command, const std::string& failureText
 bool Transfer::sendBlocks(const Bytes& image, bool shown)
 {
     const int blocks = BlockCount(image);
+    vlp::SlowLinkGuard guard;
     if (shown) {
         progress_.show();
         progress_.setRange(0, blocks - 1);
@@ -112,8 +126,12 @@ bool Transfer::sendBlocks(const Bytes& image, bool shown)
         if (progress_.stopRequested())
             return false;
         const uint8_t* block = image.data() + kImageHeaderSize + static_cast<std::size_t>(i) * kTransferBlockSize;
+        const auto sent = std::chrono::steady_clock::now();
         if (!exchange(makeCommand(std::span(block, kTransferBlockSize)), "Bad reply to block data ", true))
             return false;
+        const auto took = std::chrono::steady_clock::now() - sent;
+        if (guard.BlockTook(static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count())))
+            return fail(tooSlowMessage(guard.SlowPaceMs()), Icon::Error);
         if (shown) {
             progress_.setValue(i);
             progress_.setText("Block " + std::to_string(i) + " of " + std::to_string(blocks));
@@ -152,8 +170,13 @@ bool TransferDataToDevice(const std::filesystem::path& szFilename, Vlp& vlp, int
 {
     Bytes image;
     std::string error;
-    if (!readFileBytes(szFilename, image, error)) {
-        prompts.message("Error transfering data to device", productTitle, Icon::Warning);
+    // The largest image: its header and the most blocks its 16-bit count can announce.
+    constexpr FileKind kImageFile{"card image", kImageHeaderSize + 0xFFFFu * kTransferBlockSize};
+    if (!readFileBytes(szFilename, image, error, kImageFile)) {
+        const std::string file = szFilename.string();
+        const bool named = error.compare(0, file.size(), file) == 0;
+        prompts.message("Error transfering data to device\n" + (named ? error : file + ": " + error), productTitle,
+                        Icon::Warning);
         return false;
     }
     // A port that does not open is told; the first SYNC then fails and says so too.

@@ -8,6 +8,7 @@
 #include "station/prompts.h"
 
 #include <filesystem>
+#include <string>
 
 namespace cw {
 
@@ -17,6 +18,10 @@ namespace cw {
 // failure is told through prompts. True when both passes were accepted.
 // The port is held for the transfer alone. A stop request ends the transfer before the next block,
 // silently (false).
+// The text that stops a card write whose blocks come in too slowly (vlp::SlowLinkGuard), for a pace in
+// milliseconds a block.
+std::string tooSlowMessage(long paceMs);
+
 bool TransferDataToDevice(const std::filesystem::path& szFilename, Vlp& vlp, int port, Prompts& prompts,
                           ProgressSink& progress);
 

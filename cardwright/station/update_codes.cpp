@@ -76,7 +76,7 @@ std::optional<Bytes> ReadUpdateCode(const std::string& name, const FolderList& f
     }
     Bytes bytes;
     std::string why;
-    if (!readFileBytes(*file, bytes, why)) {
+    if (!readFileBytes(*file, bytes, why, kCardFileKind)) {
         error = file->string() + " cannot be read: " + why;
         return std::nullopt;
     }

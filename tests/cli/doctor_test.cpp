@@ -98,7 +98,9 @@ TEST_F(Doctor, EachBrokenPartIsTheProblemItIs)
     };
     const Case cases[] = {
         {"map file missing", [](Doctor& d) { d.setup.portMapVariable = (d.dir / "nothing").string(); },
-         {"portMap", "programmer"}, "missing or unreadable"},
+         {"portMap", "programmer"}, "cannot read"},
+        {"map names a folder", [](Doctor& d) { d.setup.portMapVariable = d.dir.path().string(); },
+         {"portMap", "programmer"}, "is not a regular file"},
         {"malformed map line",
          [](Doctor& d) { std::ofstream(d.dir / "ports", std::ios::app) << "COM999 /dev/ttyS0 serial8250\n"; },
          {"portMap"}, "malformed lines:\nVLPLINK_PORTS line 3"},

@@ -123,7 +123,8 @@ TEST_F(DatasetPage, RefusedFileKeepsTheEarlierLoad)
     broken.dataset.description = "Another set";
     prompts.calls.clear();
     EXPECT_FALSE(Load(cardmaker::MakeDatasetFile(broken)));
-    EXPECT_EQ(prompts.messages(), std::vector<std::string>{"Configuration data not valid"});
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    EXPECT_EQ(prompts.messages()[0].rfind("Configuration data not valid\n", 0), 0u) << prompts.messages()[0];
     EXPECT_EQ(station.dataset.description, description);
     EXPECT_EQ(channelTexts(), before);
     EXPECT_EQ(label("lblDataset"), "Dataset: EUR24001");

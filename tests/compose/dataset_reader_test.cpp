@@ -178,14 +178,15 @@ TEST_F(UpdateFileLoad, RefusedFilesSayWhy)
     const cardmaker::Bytes bezel = cardmaker::MakeBezelFile(shortBezel);
     const Case cases[] = {
         {"wrong model", cardmaker::MakeDatasetFile(wrongModel), UpdateFileKind::Dataset,
-         "File selected is not compatible with this function"},
-        {"no DS", cardmaker::MakeDatasetFile(noMark), UpdateFileKind::Dataset, "Configuration data not valid"},
+         "File selected is not compatible with this function\n" + (dir / "file.bv1").string()},
+        {"no DS", cardmaker::MakeDatasetFile(noMark), UpdateFileKind::Dataset,
+         "Configuration data not valid\n" + (dir / "file.bv1").string()},
         {"cut short", cardmaker::MakeDatasetFile(cut), UpdateFileKind::Dataset,
          "file.bv1 is shorter than its header says (40000 bytes); it cannot be loaded."},
         {"header only", cardmaker::Bytes(100, 0), UpdateFileKind::Dataset,
          "file.bv1 is shorter than its header says (100 bytes); it cannot be loaded."},
         {"foreign bezel", cardmaker::MakeBezelFile(foreignBezel), UpdateFileKind::Bezel,
-         "File selected is not compatible with this function"},
+         "File selected is not compatible with this function\n" + (dir / "file.bv1").string()},
         {"bezel data cut", cardmaker::Bytes(bezel.begin(), bezel.end() - 1), UpdateFileKind::Bezel,
          "file.bv1 is shorter than its header says (" + std::to_string(bezel.size() - 1) +
              " bytes); it cannot be loaded."},

@@ -2,13 +2,19 @@
 // frame carries the same sequence bit and bytes as the one before, and is answered again without being
 // acted on twice. A card write that lost the reply to a block must still put each block once, in its place.
 #include "support/kp7_sim.h"
+#include "vlplink/codec/frame.h"
 #include "vlplink/protocol.h"
 #include "vlplink/vlplink.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <future>
+#include <unistd.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -71,6 +77,34 @@ TEST_F(SimRepeat, ALostReplyIsAnsweredAgainWithoutActingTwice)
     expected.insert(expected.end(), second.begin(), second.end());
     expected.resize(4 * 128, 0xFF);
     EXPECT_EQ(sim_.ReadMemory(kp7sim::kSlotABase, 4 * 128), expected) << "each block once, in its place";
+}
+
+// A programmer that answers every command 3 s late, handed a backlog of commands: it takes them all in
+// at once (nothing sleeps while holding the simulator), still answers its controls, and stops at once
+// rather than after the backlog's minutes. The bounds below are reached only by a simulator that hangs.
+TEST_F(SimRepeat, ABacklogUnderDelayNeverHoldsUpControlsOrTheStop)
+{
+    CloseComm();
+    sim_.SetReplyDelay(3000);
+    const int fd = ::open(sim_.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    const uint8_t sync = 0x11;
+    std::vector<uint8_t> backlog;
+    for (int i = 0; i < 20; ++i) {
+        const std::vector<uint8_t> frame = vlp::BuildFrame(static_cast<uint8_t>(i % 2 ? 0x80 : 0), &sync, 1);
+        backlog.insert(backlog.end(), frame.begin(), frame.end());
+    }
+    ASSERT_EQ(::write(fd, backlog.data(), backlog.size()), static_cast<ssize_t>(backlog.size()));
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sim_.CommandsReceived() < 20 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(sim_.CommandsReceived(), 20) << "the backlog was not taken in while replies wait";
+    auto control = std::async(std::launch::async, [this] { return sim_.Control("delay 0"); });
+    ASSERT_EQ(control.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    auto stop = std::async(std::launch::async, [this] { sim_.Stop(); });
+    EXPECT_EQ(stop.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    stop.wait();
+    ::close(fd);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -309,6 +311,35 @@ TEST_F(Download, RefusedBeforeThePortOpens)
     sim_.InjectFault(kp7sim::Fault::ReplyCode, 3, kp7sim::CommandKind::Sync, 0xF3);
     EXPECT_EQ(DownloadFile(Write(Krv(10, 10, 0).Image()).c_str(), kPort), 0x100005);
     EXPECT_TRUE(PortReleased());
+}
+
+// What is no image file is refused with the documented codes and never read: the exports neither throw
+// (a folder once aborted the caller) nor block (a FIFO once stalled them).
+TEST_F(Download, FilesThatAreNoImageFileAreRefusedWithTheirCode)
+{
+    std::filesystem::create_directory(dir_ / "folder");
+    ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink("loop", dir_ / "loop");
+    {
+        std::ofstream sparse(dir_ / "huge.bin");
+    }
+    std::filesystem::resize_file(dir_ / "huge.bin", 3ull << 30);
+    const struct {
+        const char* name;
+        int32_t result;
+    } cases[] = {
+        {"folder", 0x100001},
+        {"fifo", 0x100001},
+        {"loop", 0x100001},
+        {"huge.bin", 0x100002},
+    };
+    for (const auto& c : cases) {
+        const std::string path = (dir_ / c.name).string();
+        EXPECT_EQ(DownloadFile(path.c_str(), kPort), c.result) << c.name;
+        EXPECT_EQ(DownloadRamFile(path.c_str(), kPort), c.result) << c.name;
+    }
+    EXPECT_EQ(DownloadFile(nullptr, kPort), 0x100001);
+    EXPECT_EQ(sim_.CommandsReceived(), 0) << "the port was never opened";
 }
 
 TEST_F(Download, CallersArrayStaysTheCallers)

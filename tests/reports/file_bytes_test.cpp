@@ -49,6 +49,32 @@ TEST(ReplaceFile, AWriterKilledAtRandomPointsLeavesTheOldOrTheNewFileWhole)
     EXPECT_EQ(ReadFile(path), shorter);
 }
 
+// A process id that no process has any more.
+pid_t deadProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A writer killed before its rename leaves its temporary; the next write of any file in that folder clears
+// it, whatever file it was meant to replace.
+TEST(ReplaceFile, AWriteSweepsTheFolderOfTemporariesOfDeadWriters)
+{
+    TempFolder dir;
+    const std::string dead = std::to_string(deadProcess());
+    WriteFile(dir / ("out.csv.tmp" + dead + "-0"), {1});
+    WriteFile(dir / ("tmpRecords.rec.tmp" + dead + "-3"), std::vector<uint8_t>(4096, 2));
+    WriteFile(dir / ("notes.tmp" + dead + "-x"), {3}); // not a name this writer makes
+    ASSERT_FALSE(replaceFileBytes(dir / "other.txt", std::vector<uint8_t>{7}));
+    EXPECT_FALSE(std::filesystem::exists(dir / ("out.csv.tmp" + dead + "-0")));
+    EXPECT_FALSE(std::filesystem::exists(dir / ("tmpRecords.rec.tmp" + dead + "-3")));
+    EXPECT_TRUE(std::filesystem::exists(dir / ("notes.tmp" + dead + "-x")));
+    EXPECT_TRUE(std::filesystem::exists(dir / "other.txt"));
+}
+
 TEST(ReplaceFile, TemporariesOfALivingWriterAreLeftAlone)
 {
     TempFolder dir;

@@ -58,7 +58,6 @@ TEST(RawRecordFileFraming, ReaderTakesTheCountFromTheHeaderBlock)
         {0, 5, 3, 0, 3},            // short
         {0, 5, 3, 1024, 4},         // short: a trailing block counts, whatever it holds
         {0, 5, 4, 1000, 4},         // a partial record is not a record
-        {0, 0x7FFFFFFF, 1, 0, 1},   // an absurd count costs nothing but what the file holds
         {0, 0, 2, 1024, 0},
     };
     for (const Case& c : cases) {
@@ -72,6 +71,31 @@ TEST(RawRecordFileFraming, ReaderTakesTheCountFromTheHeaderBlock)
         EXPECT_EQ(file.announced, c.next - c.first);
         EXPECT_EQ(file.recordCount(), c.held) << c.next;
         EXPECT_EQ(file.complete(), c.held == file.announced);
+    }
+}
+
+// The card's limits decide for every reader alike: a header beyond them is damaged, and no reader decodes
+// the end block (or nothing) as a record.
+TEST(RawRecordFileFraming, AHeaderBeyondTheCardIsRefused)
+{
+    const struct {
+        std::uint32_t capacity, wrapped, first, next;
+        bool accepted;
+    } cases[] = {
+        {8190, 1, 0, 0, true},            // a wrapped full card
+        {8191, 1, 0, 0, false},           // one record more than a card holds
+        {8190, 0, 0, 0x7FFFFFFF, false},  // more records than the capacity
+        {100, 0, 0, 101, false},
+        {100, 0, 0, 100, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> bytes = logHeader(0x01, c.capacity, c.wrapped, c.first, c.next);
+        bytes.resize(bytes.size() + 2 * 1024, 0x11);
+        RawRecordFile file;
+        std::string error;
+        EXPECT_EQ(parseRawRecordFile(bytes, file, error), c.accepted) << c.capacity << " " << c.next;
+        if (!c.accepted)
+            EXPECT_NE(error.find("header block is damaged"), std::string::npos) << error;
     }
 }
 

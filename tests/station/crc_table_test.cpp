@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
+#include <sys/stat.h>
+#include <vector>
 
 namespace cw {
 namespace {
@@ -54,13 +57,67 @@ TEST(CrcTable, StepUsesTheTableAsGiven)
     EXPECT_EQ(reg.low(), 0x05);
 }
 
+std::vector<std::string> shippedLines()
+{
+    std::ifstream in(shippedTable());
+    std::vector<std::string> result;
+    for (std::string line; std::getline(in, line);)
+        result.push_back(line);
+    return result;
+}
+
+std::string joinedLines(const std::vector<std::string>& table, const std::string& end = "\n")
+{
+    std::string text;
+    for (const std::string& line : table)
+        text += line + end;
+    return text;
+}
+
 TEST(CrcTable, AcceptsWindowsLineEndsAndLowerCase)
 {
+    std::vector<std::string> table = shippedLines();
+    ASSERT_EQ(table.size(), 512u);
+    for (std::string& line : table)
+        for (char& c : line)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     test::TempFolder folder;
-    writeText(folder / "t.crc", lines(512, "ff\r"));
+    writeText(folder / "t.crc", joinedLines(table, "\r\n"));
     const CrcTableLoad load = LoadCrcTable(folder / "t.crc");
     ASSERT_TRUE(load.table) << load.error;
-    EXPECT_EQ((*load.table)[511], 0xFF);
+    EXPECT_EQ(*load.table, *LoadCrcTable(shippedTable()).table);
+}
+
+// Every entry is the XOR of the entries of its bits; a table where one does not fit would give cards wrong
+// CRCs, so it is refused wherever it is loaded, naming the entry.
+TEST(CrcTable, ATableWhoseEntriesDoNotFitIsRefused)
+{
+    std::vector<std::string> table = shippedLines();
+    ASSERT_EQ(table.size(), 512u);
+    table[2 * 77 + 1] = table[2 * 77 + 1] == "00" ? "01" : "00";
+    test::TempFolder folder;
+    writeText(folder / "t.crc", joinedLines(table));
+    const CrcTableLoad load = LoadCrcTable(folder / "t.crc");
+    EXPECT_FALSE(load.table);
+    EXPECT_NE(load.error.find((folder / "t.crc").string()), std::string::npos) << load.error;
+    EXPECT_NE(load.error.find("damaged: entry 77"), std::string::npos) << load.error;
+    // A table of equal lines is well formed but no CRC table either.
+    writeText(folder / "t.crc", lines(512, "ff"));
+    EXPECT_FALSE(LoadCrcTable(folder / "t.crc").table);
+}
+
+// A folder or FIFO in the table's place is refused at once rather than read (a FIFO would block start-up).
+TEST(CrcTable, OnlyARegularFileIsRead)
+{
+    test::TempFolder folder;
+    std::filesystem::create_directory(folder / "dir.crc");
+    ASSERT_EQ(::mkfifo((folder / "fifo.crc").c_str(), 0600), 0);
+    for (const char* name : {"dir.crc", "fifo.crc"}) {
+        const CrcTableLoad load = LoadCrcTable(folder / name);
+        EXPECT_FALSE(load.table) << name;
+        EXPECT_NE(load.error.find((folder / name).string() + " is not a regular file"), std::string::npos)
+            << load.error;
+    }
 }
 
 TEST(CrcTable, MalformedTablesAreRefusedWithAReason)

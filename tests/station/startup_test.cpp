@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace cw {
@@ -27,6 +28,26 @@ TEST(StartUp, DataFolderIsCreatedWhenMissing)
     EXPECT_TRUE(folder.error.empty());
     EXPECT_TRUE(std::filesystem::is_directory(folder.path));
     EXPECT_TRUE(prepareDataFolder(base.path() / "deeper").error.empty()) << "an existing folder is kept";
+}
+
+// A record file half written by a run that was killed is cleared at the next start; a temporary of a
+// living writer stays.
+TEST(StartUp, StaleTemporariesInTheDataFolderAreRemoved)
+{
+    test::TempFolder base;
+    const std::filesystem::path data = base.path() / "CardwrightData";
+    std::filesystem::create_directories(data);
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string stale = "tmpRecords.rec.tmp" + std::to_string(child) + "-0";
+    const std::string living = "tmpRecords.rec.tmp" + std::to_string(::getpid()) + "-1";
+    test::WriteFile(data / stale, std::vector<uint8_t>(2048, 0x11));
+    test::WriteFile(data / living, {1});
+    EXPECT_TRUE(prepareDataFolder(base.path()).error.empty());
+    EXPECT_FALSE(std::filesystem::exists(data / stale));
+    EXPECT_TRUE(std::filesystem::exists(data / living));
 }
 
 TEST(StartUp, DataFolderThatCannotBeCreatedGivesAMessage)

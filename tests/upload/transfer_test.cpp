@@ -1,6 +1,7 @@
 #include "station/card_formats.h"
 #include "station/transfer.h"
 #include "upload/sim_card.h"
+#include "vlplink/portmap/slow_link.h"
 
 #include <gtest/gtest.h>
 
@@ -128,11 +129,56 @@ TEST_F(CardTransfer, ShortImageFileWritesNothing)
     EXPECT_EQ(ReadFile(card), Bytes(100, 0x5A));
 }
 
+// The message names the file and why; a folder in the image's place is refused without being read.
 TEST_F(CardTransfer, MissingImageFileOpensNothing)
 {
     EXPECT_FALSE(Run(dir / "absent.crd"));
-    ExpectOnlyMessage("Error transfering data to device", Icon::Warning);
+    ExpectOnlyMessage("Error transfering data to device\n" + (dir / "absent.crd").string() + ": No such file or directory",
+                      Icon::Warning);
+    prompts.calls.clear();
+    std::filesystem::create_directory(dir / "folder.crd");
+    EXPECT_FALSE(Run(dir / "folder.crd"));
+    ExpectOnlyMessage("Error transfering data to device\n" + (dir / "folder.crd").string() + " is not a regular file",
+                      Icon::Warning);
     EXPECT_EQ(sim.CommandsReceived(), 0);
+}
+
+// Block times in milliseconds and whether the write is stopped after the last of them, with what text.
+TEST(SlowLink, TwentySlowBlocksInARowStopTheWrite)
+{
+    const auto times = [](std::initializer_list<std::pair<int, long>> runs) {
+        std::vector<long> out;
+        for (const auto& [count, ms] : runs)
+            out.insert(out.end(), static_cast<std::size_t>(count), ms);
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::vector<long> blocks;
+        std::string stop;  // empty: the write goes on
+    } cases[] = {
+        {"every reply 3 s late", times({{20, 3000}}),
+         "The KP7 answers too slowly (3.0 s a block); the card write was stopped."},
+        {"nineteen slow blocks are not yet enough", times({{19, 3000}}), ""},
+        {"one fast block starts the count again", times({{19, 3000}, {1, 20}, {19, 3000}}), ""},
+        {"a pace at the bound is no fault", times({{500, 1000}}), ""},
+        {"the average of the slow run is told", times({{5, 20}, {10, 1500}, {10, 2500}}),
+         "The KP7 answers too slowly (2.0 s a block); the card write was stopped."},
+        {"single resends on a healthy link", times({{50, 30}, {1, 5200}, {50, 30}, {1, 5200}}), ""},
+    };
+    for (const auto& c : cases) {
+        vlp::SlowLinkGuard guard;
+        std::string stop;
+        std::size_t stoppedAt = 0;
+        for (std::size_t i = 0; i < c.blocks.size() && stop.empty(); ++i) {
+            if (guard.BlockTook(c.blocks[i]))
+                stop = tooSlowMessage(guard.SlowPaceMs());
+            stoppedAt = i + 1;
+        }
+        EXPECT_EQ(stop, c.stop) << c.what;
+        if (!c.stop.empty())
+            EXPECT_EQ(stoppedAt, c.blocks.size()) << c.what;
+    }
 }
 
 TEST_F(CardTransfer, PortThatDoesNotOpenIsToldThenTheSyncFails)

@@ -11,6 +11,8 @@
 #include "vlplink/protocol.h"
 
 #include <atomic>
+#include <chrono>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -89,7 +91,10 @@ public:
     using RawHandler = std::function<void(Simulator&, uint8_t byte)>;
     void SetRawHandler(RawHandler handler);  // an empty handler returns to frames
     // Replies to the command being handled (its sequence bit, the armed faults apply).
+    // Under a reply delay the reply is queued and goes out when it is due; nothing sleeps, so a stop
+    // or a control command is served at once whatever backlog of delayed replies there is.
     void SendReply(const std::vector<uint8_t>& data);
+    // Raw bytes keep their place behind delayed replies still queued.
     bool WriteRaw(const uint8_t* bytes, size_t count);
     // Card memory by programmer address; empty when the address lies outside both windows or no card
     // is in the slot.
@@ -124,6 +129,9 @@ private:
     std::vector<uint8_t> ReplyFrame(const std::vector<uint8_t>& data, CommandKind kind);
     void ReplyMemData();
     void StopThread();
+    bool WriteNow(const uint8_t* bytes, size_t count);
+    // Writes the queued replies that are due; the milliseconds until the next one, or -1 when none waits.
+    int WriteDueReplies();
     std::string ControlCard(const std::string& verb, const Words& args);
     std::string ControlFault(Fault fault, const Words& args);
     std::string ControlNumber(const std::string& verb, const Words& args);
@@ -142,6 +150,11 @@ private:
     int firmwareVersion_ = 103;
     FaultPlan faults_;
     std::atomic<int> replyDelayMs_{0};
+    struct DelayedBytes {
+        std::chrono::steady_clock::time_point due;
+        std::vector<uint8_t> bytes;
+    };
+    std::deque<DelayedBytes> delayed_;  // in the order they go out
     std::atomic<bool> stalled_{false};
     WriteDialogue dialogue_;
     LastExchange repeat_;

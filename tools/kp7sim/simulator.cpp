@@ -4,6 +4,7 @@
 #include "vlplink/codec/crc16.h"
 #include "vlplink/codec/frame.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -64,6 +65,7 @@ void Simulator::Stop()
 {
     StopThread();
     std::lock_guard lock(mutex_);
+    delayed_.clear();  // replies of a programmer that is gone
     pty_.Close();
 }
 
@@ -183,6 +185,16 @@ void Simulator::SetRawHandler(RawHandler handler)
 bool Simulator::WriteRaw(const uint8_t* bytes, size_t count)
 {
     std::lock_guard lock(mutex_);
+    if (!delayed_.empty()) {
+        delayed_.push_back({delayed_.back().due, std::vector<uint8_t>(bytes, bytes + count)});
+        return pty_.IsOpen();
+    }
+    return WriteNow(bytes, count);
+}
+
+bool Simulator::WriteNow(const uint8_t* bytes, size_t count)
+{
+    std::lock_guard lock(mutex_);
     while (count > 0 && pty_.IsOpen()) {
         const ssize_t written = ::write(pty_.MasterFd(), bytes, count);
         if (written < 0 && errno == EINTR)
@@ -209,9 +221,29 @@ void Simulator::SendReply(const std::vector<uint8_t>& data)
         wire.assign(std::begin(kGarbage), std::end(kGarbage));
     const std::vector<uint8_t> frame = ReplyFrame(data, kind);
     wire.insert(wire.end(), frame.begin(), frame.end());
-    if (const int delay = replyDelayMs_.load(); delay > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    if (const int delay = replyDelayMs_.load(); delay > 0) {
+        // Each reply is late by the delay after the one before it went out, as a programmer that waits
+        // before every reply and reads its next command only then.
+        const auto now = std::chrono::steady_clock::now();
+        const auto from = delayed_.empty() ? now : std::max(now, delayed_.back().due);
+        delayed_.push_back({from + std::chrono::milliseconds(delay), std::move(wire)});
+        return;
+    }
     WriteRaw(wire.data(), wire.size());
+}
+
+int Simulator::WriteDueReplies()
+{
+    std::lock_guard lock(mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    while (!delayed_.empty() && delayed_.front().due <= now) {
+        WriteNow(delayed_.front().bytes.data(), delayed_.front().bytes.size());
+        delayed_.pop_front();
+    }
+    if (delayed_.empty())
+        return -1;
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(delayed_.front().due - now).count();
+    return static_cast<int>(wait) + 1;
 }
 
 std::vector<uint8_t> Simulator::ReplyFrame(const std::vector<uint8_t>& data, CommandKind kind)
@@ -233,13 +265,15 @@ std::vector<uint8_t> Simulator::ReplyFrame(const std::vector<uint8_t>& data, Com
 void Simulator::Serve()
 {
     uint8_t buffer[4096];
+    int nextReplyMs = -1;
     while (running_.load()) {
         // A negative descriptor is left out of the wait: stalled, the pty is not read at all.
         pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {stalled_.load() ? -1 : pty_.MasterFd(), POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+        if (::poll(fds, 2, nextReplyMs) < 0 && errno != EINTR)
             return;
         if (!running_.load())
             return;
+        nextReplyMs = WriteDueReplies();
         if (fds[0].revents & POLLIN) {
             uint64_t count;
             [[maybe_unused]] auto got = ::read(wakeFd_, &count, sizeof count);
@@ -252,8 +286,9 @@ void Simulator::Serve()
             continue;
         }
         std::lock_guard lock(mutex_);
-        for (ssize_t i = 0; i < got; ++i)
+        for (ssize_t i = 0; i < got && running_.load(); ++i)
             HandleByte(buffer[i]);
+        nextReplyMs = WriteDueReplies();
     }
 }
 

@@ -1,9 +1,10 @@
 #include "vlplink/portmap/device_family.h"
 #include "vlplink/portmap/port_map.h"
+#include "vlplink/portmap/checked_file.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -26,21 +27,38 @@ void ReportOnce(const std::string& text)
 
 std::vector<PortEntry> ReadMapFile(const char* path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes;
+    const files::ReadOutcome read = files::ReadRegularFile(path, kLargestPortMap, bytes, true);
     std::ostringstream diagnostics;
-    if (!in) {
-        diagnostics << kPortMapVariable << ": cannot read " << path << "; no ports are mapped\n";
+    if (read.status != files::ReadStatus::Read) {
+        diagnostics << kPortMapVariable << ": " << PortMapFileProblem(path, read) << "; no ports are mapped\n";
         ReportOnce(diagnostics.str());
         return {};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto entries = ParsePortMapFile(text.str(), diagnostics);
+    auto entries = ParsePortMapFile(std::string(bytes.begin(), bytes.end()), diagnostics);
     ReportOnce(diagnostics.str());
     return entries;
 }
 
 } // namespace
+
+std::string PortMapFileProblem(const char* path, const files::ReadOutcome& read)
+{
+    const std::string name = path;
+    switch (read.status) {
+    case files::ReadStatus::Read:
+        return {};
+    case files::ReadStatus::NotRegular:
+        return name + " is not a regular file";
+    case files::ReadStatus::TooLarge:
+        return name + " is " + std::to_string(read.size) + " bytes, more than the " + std::to_string(kLargestPortMap) +
+               " bytes a port map can have";
+    case files::ReadStatus::OpenFailed:
+    case files::ReadStatus::ReadFailed:
+        break;
+    }
+    return "cannot read " + name + ": " + std::strerror(read.error);
+}
 
 void AssignNames(std::vector<PortEntry>& entries)
 {

@@ -3,6 +3,9 @@
 // a line), else from the system's serial devices.
 #pragma once
 
+#include "vlplink/portmap/checked_file.h"
+
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
@@ -40,6 +43,9 @@ std::vector<PortEntry> ScanSystem(const std::filesystem::path& sysClassTty = "/s
 // The current map: the VLPLINK_PORTS file when the variable is set (the file is the whole map, read
 // afresh on each call), else the system scan. Diagnostics go to standard error, each text once in a row.
 std::vector<PortEntry> ListPorts();
+// The largest port map file read, and why a map file could not be read, naming it (empty when it was).
+constexpr std::uint64_t kLargestPortMap = 1 << 20;
+std::string PortMapFileProblem(const char* path, const files::ReadOutcome& read);
 std::optional<PortEntry> FindPort(int number);
 
 } // namespace vlp::portmap

@@ -132,7 +132,7 @@ void frmLogResults::exportCsv()
 void frmLogResults::exportRaw()
 {
     std::vector<std::uint8_t> bytes;
-    if (const std::error_code error = readFileBytes(rawSource_, bytes)) {
+    if (const std::error_code error = readFileBytes(rawSource_, bytes, kRawRecordFileKind)) {
         prompts_.message(fileErrorText("Error reading raw data file: ", error), productTitle, Icon::Warning);
         return;
     }
