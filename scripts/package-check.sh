@@ -157,7 +157,7 @@ while read -r path; do
   [ -e "$path" ] || [ -L "$path" ] || continue
   if [ -d "$path" ] && [ ! -L "$path" ] && dpkg -S "$path" >/dev/null 2>&1; then continue; fi
   left+=" $path"
-done </check/out/contents
+done </check/contents
 [ -z "$left" ] || fail "left after purging:$left"
 ! ldconfig -p | grep -q 'libvlplink\|libcardseal' || fail "ldconfig still lists the libraries"
 echo "inside ($mode): passed"
@@ -171,6 +171,7 @@ run() {
   local mode=$1 root
   root=$(mktemp -d "$cache/root.XXXXXX")
   tar -C "$root" -xpf "$base"
+  chmod 755 "$root"
   cp /etc/resolv.conf "$root/etc/resolv.conf"
   mkdir -p "$root/check/debs" "$root/check/out" "$out/$mode"
   for pkg in "${PACKAGES[@]}"; do cp "$debs"/"${pkg}"_*.deb "$root/check/debs/"; done
