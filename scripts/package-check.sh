@@ -6,7 +6,8 @@
 # export, the program under Xvfb with a screenshot; then a small C program built against the -dev
 # packages with pkg-config; then the packages are purged and nothing of them may be left.
 # Run by hand (root or sudo; a few minutes and the package mirror), not by CI:
-#   scripts/package-check.sh [DIR_WITH_DEBS]     (default build-package/, made by scripts/package.sh)
+#   scripts/package-check.sh [DIR_WITH_DEBS]     (default build-package/; scripts/package.sh makes the
+#                                                 packages there first when it has none)
 # Environment: DEBIAN_MIRROR (default: the Debian mirror of this machine's apt sources),
 #   PACKAGE_CHECK_CACHE (default /var/cache/cardwright-package-check), PACKAGE_CHECK_OUT (where the
 #   screenshots and logs go; default DIR_WITH_DEBS/package-check).
@@ -15,17 +16,20 @@ cd "$(dirname "$0")/.."
 if [ "$(id -u)" -ne 0 ]; then
   exec sudo --preserve-env=DEBIAN_MIRROR,PACKAGE_CHECK_CACHE,PACKAGE_CHECK_OUT "$0" "$@"
 fi
-debs=$(cd "${1:-build-package}" && pwd)
 PACKAGES=(libvlplink3 libcardseal1 libvlplink-dev libcardseal-dev cardwright cardwright-sim)
+if [ -z "${1:-}" ] && ! ls build-package/cardwright_*.deb >/dev/null 2>&1; then
+  PACKAGE_BUILD_DIR=build-package scripts/package.sh
+fi
+debs=$(cd "${1:-build-package}" && pwd)
 for pkg in "${PACKAGES[@]}"; do
   ls "$debs"/"${pkg}"_*.deb >/dev/null 2>&1 || { echo "package-check: no ${pkg}_*.deb in $debs (run scripts/package.sh)" >&2; exit 2; }
 done
 cache=${PACKAGE_CHECK_CACHE:-/var/cache/cardwright-package-check}
 out=${PACKAGE_CHECK_OUT:-$debs/package-check}
 mkdir -p "$cache/archives/partial" "$out"
-for tool in debootstrap unshare chroot; do
-  command -v "$tool" >/dev/null || { echo "package-check: $tool is missing (apt-get install debootstrap)" >&2; exit 2; }
-done
+if ! command -v debootstrap >/dev/null; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null
+fi
 
 mirror=${DEBIAN_MIRROR:-}
 if [ -z "$mirror" ]; then
