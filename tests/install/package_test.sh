@@ -86,7 +86,13 @@ for needed in libc6 libstdc++6 libqt6widgets6; do
   [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed (dpkg-shlibdeps did not run?)"
 done
 if command -v lintian >/dev/null; then
-  lintian --fail-on error,warning "$work"/out/*.deb >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian"; }
+  # A tree configured for another prefix than /usr has lib/ where a Debian system has lib/<triplet>;
+  # only scripts/package.sh's tree has the layout that pkg-config needs for cross builds.
+  suppress=()
+  grep -q '^libvlplink3 /usr/lib/[^/]*-linux-gnu[^/]*/libvlplink' "$work/files" ||
+    suppress=(--suppress-tags pkg-config-unavailable-for-cross-compilation)
+  lintian --fail-on error,warning "${suppress[@]}" "$work"/out/*.deb >"$work/lintian.log" 2>&1 ||
+    { cat "$work/lintian.log"; fail "lintian"; }
 fi
 
 usr="$work/devroot/usr"
