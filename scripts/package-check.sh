@@ -65,10 +65,13 @@ apt-get install -y -qq $recommends /check/debs/*.deb >/check/out/apt-install.log
 for pkg in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" | grep -q "install ok installed" || fail "$pkg is not installed"
 done
-ldconfig -p | grep -q 'libvlplink.so.3 ' || fail "the ldconfig trigger did not list libvlplink.so.3"
-ldconfig -p | grep -q 'libcardseal.so.1 ' || fail "the ldconfig trigger did not list libcardseal.so.1"
-cardwright-cli --version | grep -q '^cardwright-cli [0-9]' || fail "cardwright-cli --version"
-cardwright-cli --version
+# The cache is read whole first: grep -q stopping early would fail the pipe under pipefail.
+cache=$(ldconfig -p)
+grep -q 'libvlplink.so.3 ' <<<"$cache" || fail "the ldconfig trigger did not list libvlplink.so.3"
+grep -q 'libcardseal.so.1 ' <<<"$cache" || fail "the ldconfig trigger did not list libcardseal.so.1"
+version=$(cardwright-cli --version) || fail "cardwright-cli --version"
+echo "$version"
+grep -q '^cardwright-cli [0-9]' <<<"$version" || fail "cardwright-cli --version printed '$version'"
 
 # An ordinary user runs the simulated programmer with a card from cardmaker and uploads it.
 useradd -m tech
@@ -117,7 +120,8 @@ CARDWRIGHT_AUTOQUIT=20000 cardwright >window.log 2>&1 &
 program=$!
 shown=""
 for _ in $(seq 150); do
-  if xwininfo -root -tree 2>/dev/null | grep -q '"Korvane Ltd  *Cardwright'; then shown=yes; break; fi
+  windows=$(xwininfo -root -tree 2>/dev/null || true)
+  if grep -q '"Korvane Ltd  *Cardwright' <<<"$windows"; then shown=yes; break; fi
   sleep 0.1
 done
 [ -n "$shown" ] || { cat window.log; echo "no Cardwright window appeared"; exit 1; }
@@ -163,7 +167,8 @@ while read -r path; do
   left+=" $path"
 done </check/contents
 [ -z "$left" ] || fail "left after purging:$left"
-! ldconfig -p | grep -q 'libvlplink\|libcardseal' || fail "ldconfig still lists the libraries"
+cache=$(ldconfig -p)
+! grep -q 'libvlplink\|libcardseal' <<<"$cache" || fail "ldconfig still lists the libraries"
 echo "inside ($mode): passed"
 INSIDE
 
