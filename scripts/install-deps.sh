@@ -12,8 +12,8 @@ PACKAGES=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl1-mesa-dev libglu1-mesa-dev
   libssl-dev valgrind clang libclang-rt-14-dev
   xvfb xauth x11-apps zint
-  # the package test: dpkg-shlibdeps, desktop-file-validate, appstreamcli, man --warnings
-  dpkg-dev desktop-file-utils appstream man-db
+  # the package test: dpkg-shlibdeps, desktop-file-validate, appstreamcli, man --warnings, lintian
+  dpkg-dev desktop-file-utils appstream man-db lintian
 )
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${PACKAGES[@]}"

@@ -28,9 +28,11 @@ inline VlpRecord makeCommand(std::initializer_list<uint8_t> data)
 inline uint8_t replyStatus(const VlpRecord& reply) { return reply.data[0]; }
 inline bool replyIsOk(const VlpRecord& reply) { return replyStatus(reply) == replyOk; }
 
+// The libraries are bound by their sonames: an installed system has those from the runtime packages,
+// while the unversioned .so links come only with the development files.
 class Vlp {
 public:
-    explicit Vlp(std::string fileName = "libvlplink.so");
+    explicit Vlp(std::string fileName = "libvlplink.so.3");
 
     SharedLibrary& library() { return library_; }
 
@@ -51,7 +53,7 @@ private:
 
 class CardSeal {
 public:
-    explicit CardSeal(std::string fileName = "libcardseal.so");
+    explicit CardSeal(std::string fileName = "libcardseal.so.1");
 
     SharedLibrary& library() { return library_; }
 

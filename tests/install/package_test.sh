@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Makes the .deb from a built tree with CPack, unpacks it into a temporary root with dpkg-deb -x and runs
-# the installed programs from there, so that a broken install layout (a file not installed, a library the
-# programs cannot find, a missing tables.crc) fails the suite.
+# Makes the .deb packages from a built tree with CPack, checks which package holds which file and what each
+# declares (and lintian, where installed), unpacks them all into a temporary root with dpkg-deb -x and runs
+# the installed programs from there, so that a broken install layout (a file not installed or in the wrong
+# package, a library the programs cannot find, a missing tables.crc) fails the suite.
 # Usage: package_test.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -14,44 +15,101 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# --- the package
+# --- the packages: which files each holds, and what each declares
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
-  { cat "$work/cpack.log"; fail "cpack did not make the package"; }
-deb=$(ls "$work"/out/cardwright_*.deb 2>/dev/null | head -1)
-[ -n "$deb" ] || { cat "$work/cpack.log"; fail "no cardwright_*.deb in the CPack output"; }
-depends=$(dpkg-deb -f "$deb" Depends)
-echo "Depends: $depends"
+  { cat "$work/cpack.log"; fail "cpack did not make the packages"; }
+version=""
+mkdir -p "$work/control"
+for pkg in libvlplink3 libcardseal1 libvlplink-dev libcardseal-dev cardwright cardwright-sim; do
+  deb=$(ls "$work"/out/${pkg}_*.deb 2>/dev/null | head -1)
+  [ -n "$deb" ] || { ls "$work/out"; fail "no ${pkg}_*.deb in the CPack output"; }
+  [ "$(dpkg-deb -f "$deb" Package)" = "$pkg" ] || fail "$deb is not package $pkg"
+  version=$(dpkg-deb -f "$deb" Version)
+  dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' | grep -v '/$' | sed "s|^|$pkg |" >>"$work/files"
+  dpkg-deb -e "$deb" "$work/control/$pkg"
+  for doc in copyright changelog.Debian.gz; do
+    grep -qx "$pkg /usr/share/doc/$pkg/$doc" "$work/files" || fail "$pkg lacks /usr/share/doc/$pkg/$doc"
+  done
+  # The programs run from the runtime packages alone; the C probe builds against the -dev ones too.
+  case $pkg in *-dev) dpkg-deb -x "$deb" "$work/devroot" ;; *) dpkg-deb -x "$deb" "$work/root" ;; esac
+done
+cp -a "$work/root/." "$work/devroot/"
+[[ "$version" == *-* ]] || fail "version $version has no Debian revision"
+duplicates=$(awk '{ print $2 }' "$work/files" | sort | uniq -d)
+[ -z "$duplicates" ] || fail "files in more than one package: $duplicates"
+# Each file pattern below must be in exactly the named package.
+while read -r pkg pattern; do
+  holders=$(PATTERN="$pattern" awk '$2 ~ ENVIRON["PATTERN"] { print $1 }' "$work/files" | sort -u | tr '\n' ' ')
+  [ "$holders" = "$pkg " ] || fail "$pattern is in '$holders', not in $pkg"
+done <<'TABLE'
+libvlplink3 /lib/[^/]*/?libvlplink\.so\.3(\.[0-9.]+)?$
+libcardseal1 /lib/[^/]*/?libcardseal\.so\.1(\.[0-9.]+)?$
+libvlplink-dev /lib/[^/]*/?libvlplink\.so$
+libvlplink-dev /include/vlplink\.h$
+libvlplink-dev /pkgconfig/vlplink\.pc$
+libcardseal-dev /lib/[^/]*/?libcardseal\.so$
+libcardseal-dev /include/cardseal\.h$
+libcardseal-dev /pkgconfig/cardseal\.pc$
+cardwright /bin/cardwright$
+cardwright /bin/cardwright-cli$
+cardwright /share/cardwright/tables\.crc$
+cardwright /share/applications/cardwright\.desktop$
+cardwright /share/metainfo/com\.korvane\.cardwright\.metainfo\.xml$
+cardwright /share/icons/hicolor/scalable/apps/cardwright\.svg$
+cardwright /share/icons/hicolor/48x48/apps/cardwright\.png$
+cardwright /share/icons/hicolor/256x256/apps/cardwright\.png$
+cardwright /share/cardwright/udev/70-cardwright-kp7\.rules$
+cardwright /share/bash-completion/completions/cardwright-cli$
+cardwright /man1/cardwright\.1\.gz$
+cardwright /man1/cardwright-cli\.1\.gz$
+cardwright-sim /bin/kp7sim$
+cardwright-sim /bin/cardmaker$
+cardwright-sim /man1/kp7sim\.1\.gz$
+cardwright-sim /man1/cardmaker\.1\.gz$
+TABLE
+# A library package names its soname in shlibs and has ldconfig run by a trigger, not by its scripts;
+# the program depends on both libraries by the versions those shlibs give.
+depends=$(dpkg-deb -f "$work"/out/cardwright_*.deb Depends)
+echo "cardwright Depends: $depends"
+for lib in vlplink:3 cardseal:1; do
+  name=${lib%%:*} major=${lib##*:} pkg=lib${lib%%:*}${lib##*:}
+  shlibs=$(cat "$work/control/$pkg/shlibs" 2>/dev/null || true)
+  [[ "$shlibs" =~ ^lib$name\ $major\ $pkg\ \((.*)\)$ ]] || fail "$pkg shlibs: '$shlibs'"
+  [[ "$depends" == *"$pkg (${BASH_REMATCH[1]})"* ]] || fail "cardwright does not depend on '$pkg (${BASH_REMATCH[1]})'"
+  grep -qx "activate-noawait ldconfig" "$work/control/$pkg/triggers" 2>/dev/null || fail "$pkg has no ldconfig trigger"
+  for script in postinst postrm; do
+    [ ! -e "$work/control/$pkg/$script" ] || fail "$pkg has a $script: $(cat "$work/control/$pkg/$script")"
+  done
+  [[ "$(dpkg-deb -f "$work"/out/lib$name-dev_*.deb Depends)" == "$pkg (= $version)" ]] || fail "lib$name-dev Depends"
+done
 for needed in libc6 libstdc++6 libqt6widgets6; do
   [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed (dpkg-shlibdeps did not run?)"
 done
-[[ "$depends" != *vlplink* && "$depends" != *cardseal* ]] || fail "Depends names a library the package holds itself"
+if command -v lintian >/dev/null; then
+  # A tree configured for another prefix than /usr has lib/ where a Debian system has lib/<triplet>;
+  # only scripts/package.sh's tree has the layout that pkg-config needs for cross builds.
+  suppress=()
+  grep -q '^libvlplink3 /usr/lib/[^/]*-linux-gnu[^/]*/libvlplink' "$work/files" ||
+    suppress=(--suppress-tags pkg-config-unavailable-for-cross-compilation)
+  lintian --fail-on error,warning "${suppress[@]}" "$work"/out/*.deb >"$work/lintian.log" 2>&1 ||
+    { cat "$work/lintian.log"; fail "lintian"; }
+fi
 
-root="$work/root"
-dpkg-deb -x "$deb" "$root"
-usr="$root/usr"
+usr="$work/devroot/usr"
 libdir=$(dirname "$(find "$usr" -name 'libvlplink.so.3' | head -1)")
-[ -d "$libdir" ] || fail "libvlplink.so.3 is not in the package"
-for f in bin/cardwright bin/cardwright-cli bin/kp7sim bin/cardmaker \
-         include/vlplink.h include/cardseal.h share/cardwright/tables.crc \
-         share/applications/cardwright.desktop share/metainfo/com.korvane.cardwright.metainfo.xml \
-         share/icons/hicolor/scalable/apps/cardwright.svg share/icons/hicolor/48x48/apps/cardwright.png \
-         share/icons/hicolor/256x256/apps/cardwright.png share/cardwright/udev/70-cardwright-kp7.rules \
-         share/man/man1/cardwright.1 share/man/man1/kp7sim.1 share/doc/cardwright/copyright; do
-  [ -e "$usr/$f" ] || fail "the package lacks /usr/$f"
-done
+[ -d "$libdir" ] || fail "libvlplink.so.3 is not in the packages"
 for lib in vlplink:3 cardseal:1; do
   name=${lib%%:*} major=${lib##*:}
-  [ -L "$libdir/lib$name.so" ] || fail "lib$name.so (the name the program loads) is not in the package"
+  [ -L "$libdir/lib$name.so" ] || fail "lib$name.so (the link to build against) is not in the packages"
   soname=$(objdump -p "$libdir/lib$name.so" | awk '$1 == "SONAME" { print $2 }')
   [ "$soname" = "lib$name.so.$major" ] || fail "lib$name.so has SONAME '$soname', not lib$name.so.$major"
-  [ -f "$libdir/pkgconfig/$name.pc" ] || fail "$name.pc is not in the package"
 done
 
 # --- files checked by their own tools
 desktop-file-validate "$usr/share/applications/cardwright.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$usr/share/metainfo/com.korvane.cardwright.metainfo.xml" >"$work/as.log" 2>&1 ||
   { cat "$work/as.log"; fail "AppStream metainfo"; }
-for page in "$usr"/share/man/man1/*.1; do
+for page in "$usr"/share/man/man1/*.1.gz; do
   warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null || echo "man failed")
   [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
 done
@@ -75,7 +133,8 @@ cc -o "$work/probe" "$work/probe.c" $(pkg-config --cflags --libs vlplink cardsea
 probe=$(LD_LIBRARY_PATH="$libdir" "$work/probe")
 [ "$probe" = "3.27 1" ] || fail "the C probe printed '$probe', not '3.27 1'"
 
-# --- the installed programs, from the unpacked root only
+# --- the installed programs, from the unpacked runtime packages only
+usr="$work/root/usr"
 export XDG_DATA_HOME="$work/data" HOME="$work/home"
 unset LD_LIBRARY_PATH
 mkdir -p "$HOME"
@@ -103,7 +162,7 @@ received() {
 export VLPLINK_PORTS="$work/ports"
 ports=$("$usr/bin/cardwright-cli" ports) || fail "cardwright-cli ports"
 [[ "$ports" == *"Programmer port: COM7"* ]] || fail "cardwright-cli ports printed: $ports"
-# status binds libvlplink.so with dlopen, as the window does.
+# status binds libvlplink.so.3 with dlopen, as the window does.
 status=$("$usr/bin/cardwright-cli" status 2>&1) || fail "cardwright-cli status: $status"
 [[ "$status" != *"could not be loaded"* ]] || fail "cardwright-cli status: $status"
 echo "$status"
@@ -113,7 +172,7 @@ echo "$status"
 CARDWRIGHT_UPDATE_CODES="$work/update-codes" "$usr/bin/cardwright-cli" sd-update "$work/EUR24001.bv1" --out-dir "$work/sd" ||
   fail "cardwright-cli sd-update (tables.crc not found in the prefix?)"
 
-# The window: it must start, reach the simulated KP7 through the libvlplink.so it loads, and close. A
+# The window: it must start, reach the simulated KP7 through the libvlplink.so.3 it loads, and close. A
 # message box at start-up (a library or tables.crc not found) would keep it from polling.
 before=$(received)
 QT_QPA_PLATFORM=offscreen CARDWRIGHT_AUTOQUIT=1500 timeout 60 "$usr/bin/cardwright" >"$work/gui.log" 2>&1 ||
@@ -121,4 +180,4 @@ QT_QPA_PLATFORM=offscreen CARDWRIGHT_AUTOQUIT=1500 timeout 60 "$usr/bin/cardwrig
 after=$(received)
 [ "$after" -gt "$before" ] || { cat "$work/gui.log"; fail "the installed program sent the KP7 nothing ($before, then $after commands)"; }
 [ -d "$XDG_DATA_HOME/CardwrightData" ] || fail "the program made no data folder in \$XDG_DATA_HOME"
-echo "package test passed: $(basename "$deb")"
+echo "package test passed: $(ls "$work/out")"
