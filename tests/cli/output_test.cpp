@@ -345,9 +345,12 @@ TEST_F(CliOutput, EveryCommandListsItsExitCodes)
     const std::size_t exitStatus = man.find(".SH EXIT STATUS");
     ASSERT_NE(exitStatus, std::string::npos);
     const std::string exitSection = man.substr(exitStatus, man.find(".SH", exitStatus + 1) - exitStatus);
+    const std::size_t code3 = exitSection.find(".B 3\n");
+    ASSERT_NE(code3, std::string::npos);
+    const std::string exit3 = exitSection.substr(code3, exitSection.find(".TP", code3) - code3);
     for (const std::string& command : commands) {
         EXPECT_NE(man.find("\n.B " + command + " "), std::string::npos) << command << " is not in the manual";
-        EXPECT_EQ(exitSection.find(".BR " + command + " ") != std::string::npos, programmer.count(command) != 0)
+        EXPECT_EQ(exit3.find(".BR " + command + " ") != std::string::npos, programmer.count(command) != 0)
             << command;
     }
 }
