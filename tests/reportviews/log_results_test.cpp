@@ -89,6 +89,7 @@ TEST_F(LogResults, ListShowsNineColumnsAndOneKeyedRowPerRecord)
     set.records[0].dipSwitch = 200;
     set.records[1].dipSwitch = 5;
     set.records.push_back(test::blankRecord());
+    set.serialNumbers.push_back(0); // the blank record's group is no validator
     auto window = open();
     EXPECT_EQ(window->windowTitle().toStdString(), "TK Log Data records \u2014 2 validators");
     QTreeView* view = list(window.get());

@@ -67,12 +67,14 @@ frmLogResults::frmLogResults(LogRecordSet set, Prompts& prompts, std::filesystem
 // The caption tells whose records these are, so two log windows side by side can be told apart.
 QString frmLogResults::logResultsTitle(const LogRecordSet& set)
 {
+    // Blank records (serial 0) belong to no validator.
     const QString caption = QStringLiteral("TK Log Data records");
-    if (set.serialNumbers.size() == 1)
-        return ui::groupTitle(caption, std::to_string(set.serialNumbers.front()));
-    if (set.serialNumbers.empty())
+    const std::vector<std::uint32_t> validators = validatorSerials(set);
+    if (validators.size() == 1)
+        return ui::groupTitle(caption, std::to_string(validators.front()));
+    if (validators.empty())
         return caption;
-    return caption + QStringLiteral(" \u2014 %1 validators").arg(set.serialNumbers.size());
+    return caption + QStringLiteral(" \u2014 %1 validators").arg(validators.size());
 }
 
 // The note window reads this window's records: it goes first, before the records do.
