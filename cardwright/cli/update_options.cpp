@@ -455,13 +455,12 @@ int runCardUpdate(const Usage& usage, const OptionArgs& args, Prompts& prompts, 
     if (!image)
         return kExitFailed;
     // A card with records is asked about once, by the question that names them.
-    bool asked = false;
     if (!ConfirmEraseRecords(RecordsOnCard(*session, prompts), session->cardSlots.otherSlotCard != 0,
-                             "write the update card", prompts, &asked))
-        return kExitFailed;
-    if (!asked &&
-        prompts.message("The card in the KP7 will be overwritten with this update. Are you sure you want to continue",
-                        productTitle, Icon::Question, Buttons::YesNo) != Answer::Yes)
+                             "write the update card", prompts, [&prompts] {
+                                 return prompts.message("The card in the KP7 will be overwritten with this update. Are "
+                                                        "you sure you want to continue",
+                                                        productTitle, Icon::Question, Buttons::YesNo) == Answer::Yes;
+                             }))
         return kExitFailed;
     TerminalProgress progress;
     return WriteFormattedCard(*image, nullptr, session->vlp, session->port, prompts, progress) ? kExitOk : kExitFailed;

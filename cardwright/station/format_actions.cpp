@@ -62,23 +62,19 @@ std::optional<std::string> EraseRecordsQuestion(const CardRecords& records, bool
 }
 
 bool ConfirmEraseRecords(const CardRecords& records, bool otherSlotCard, const std::string& action,
-                         Prompts& prompts, bool* asked)
+                         Prompts& prompts, const std::function<bool()>& ownQuestion)
 {
-    const std::optional<std::string> question = EraseRecordsQuestion(records, otherSlotCard, action);
-    if (asked)
-        *asked = question.has_value();
-    return !question ||
-           prompts.message(*question, productTitle, Icon::Warning, Buttons::YesNoCancelDefaultNo) == Answer::Yes;
+    if (const std::optional<std::string> question = EraseRecordsQuestion(records, otherSlotCard, action))
+        return prompts.message(*question, productTitle, Icon::Warning, Buttons::YesNoCancelDefaultNo) == Answer::Yes;
+    return !ownQuestion || ownQuestion();
 }
 
 std::optional<std::filesystem::path> PrepareFormatCard(const FormatRequest& request, Prompts& prompts)
 {
     const FormatChoice& choice =
         ChooseFormat(request.formatLogData, request.formatInitialisation, request.formatPacketLog);
-    bool asked = false;
-    if (!ConfirmEraseRecords(request.records, request.target.otherSlotCard, kFormatAction, prompts, &asked))
-        return std::nullopt;
-    if (!asked && !AskYes(prompts, choice.question))
+    if (!ConfirmEraseRecords(request.records, request.target.otherSlotCard, kFormatAction, prompts,
+                             [&] { return AskYes(prompts, choice.question); }))
         return std::nullopt;
     if (choice.logImage)
         return Built(BuildLogImage(request.target, request.formatLogData, request.formatPacketLog),
@@ -89,11 +85,10 @@ std::optional<std::filesystem::path> PrepareFormatCard(const FormatRequest& requ
 
 bool ConfirmFormatStatsCard(Prompts& prompts, const CardRecords& records, bool otherSlotCard)
 {
-    bool asked = false;
-    if (!ConfirmEraseRecords(records, otherSlotCard, kFormatAction, prompts, &asked))
-        return false;
-    return asked || AskYes(prompts, "This will erase all data on this card and format for stats collection. Are you sure you "
-                           "want to proceed?");
+    return ConfirmEraseRecords(records, otherSlotCard, kFormatAction, prompts, [&prompts] {
+        return AskYes(prompts, "This will erase all data on this card and format for stats collection. Are you sure "
+                               "you want to proceed?");
+    });
 }
 
 std::optional<std::filesystem::path> BuildStatsCardImage(const StatsFormatRequest& request, std::string& validatorType,

@@ -11,6 +11,7 @@
 #include "station/wizard_state.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 namespace cw {
@@ -31,10 +32,10 @@ const FormatChoice& ChooseFormat(bool formatLogData, bool formatInitialisation, 
 std::optional<std::string> EraseRecordsQuestion(const CardRecords& records, bool otherSlotCard,
                                                 const std::string& action);
 
-// Asks EraseRecordsQuestion with No as the default; true when there is nothing to ask or the user
-// answered Yes. asked tells whether the question was put.
+// The one question before a write onto the card: EraseRecordsQuestion with No as the default when the card
+// holds records, else the write's own question (none: nothing to ask). True when the write may go on.
 bool ConfirmEraseRecords(const CardRecords& records, bool otherSlotCard, const std::string& action,
-                         Prompts& prompts, bool* asked = nullptr);
+                         Prompts& prompts, const std::function<bool()>& ownQuestion = {});
 
 struct FormatRequest {
     bool formatLogData = false;
