@@ -1,10 +1,10 @@
 // cardwright: the card station program. One main wizard window; all traffic with the KP7 runs on the
 // programmer worker thread.
 #include "station/port_discovery.h"
-#include "station/startup.h"
-#include "station/station.h"
-#include "station/titles.h"
-#include "station/views/frm_card_options.h"
+#include "app/startup.h"
+#include "app/station.h"
+#include "base/titles.h"
+#include "app/views/frm_card_options.h"
 #include "station/views/programmer_worker.h"
 #include "ui/app_icon.h"
 #include "ui/qt_prompts.h"

@@ -2,7 +2,7 @@
 // take paths), and prompts that answer every message and refuse every dialog while counting the messages.
 #pragma once
 
-#include "station/prompts.h"
+#include "base/prompts.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,8 +2,8 @@
 # KP7 and its bash completion.
 set(CLI_DIR ${CMAKE_SOURCE_DIR}/cardwright/cli)
 cw_add_test(cli_parts
-  SOURCES cli/terminal_progress_test.cpp cli/json_writer_test.cpp cli/doctor_test.cpp cli/option_args_test.cpp
-          ${CLI_DIR}/terminal_progress.cpp ${CLI_DIR}/json_writer.cpp ${CLI_DIR}/doctor_checks.cpp
+  SOURCES cli/terminal_progress_test.cpp cli/json_output_test.cpp cli/doctor_test.cpp cli/option_args_test.cpp
+          ${CLI_DIR}/terminal_progress.cpp ${CLI_DIR}/json_output.cpp ${CLI_DIR}/doctor_checks.cpp
           ${CLI_DIR}/option_args.cpp ${CLI_DIR}/cli_util.cpp
   LIBS cwcore)
 

@@ -1,14 +1,14 @@
 # The card station core: wizard, start-up, CRC table, library binding, discovery, programmer commands,
 # card identification and the main window.
 cw_add_test(station_core
-  SOURCES station/wizard_test.cpp station/startup_test.cpp station/crc_table_test.cpp
+  SOURCES app/wizard_test.cpp app/startup_test.cpp cards/crc_table_test.cpp
           station/port_discovery_test.cpp station/card_identity_test.cpp station/library_binding_test.cpp
           station/port_failure_test.cpp
   LIBS cwcore cardmaker_core)
 add_dependencies(station_core vlplink cardseal)
 
 cw_add_test(station_kp7 TIMEOUT 120
-  SOURCES station/programmer_test.cpp station/port_session_test.cpp station/polling_test.cpp station/cli_test.cpp
+  SOURCES station/programmer_test.cpp station/port_session_test.cpp app/polling_test.cpp station/cli_test.cpp
   LIBS cwcore kp7sim_core cardmaker_core)
 add_dependencies(station_kp7 vlplink cardwright-cli)
 

@@ -1,6 +1,6 @@
 # Card images, card formats, transfer, record upload and the card maker.
 cw_add_test(upload_images
-  SOURCES upload/shift_test.cpp upload/card_formats_test.cpp upload/upload_order_test.cpp upload/log_import_test.cpp
+  SOURCES cards/shift_test.cpp cards/card_formats_test.cpp upload/upload_order_test.cpp upload/log_import_test.cpp
   LIBS cwcore cardmaker_core)
 
 cw_add_test(upload_cardmaker

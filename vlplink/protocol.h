@@ -105,6 +105,9 @@ inline constexpr uint32_t kSlotAWindow = 0x01300000;
 inline constexpr uint32_t kOtherSlotWindow = 0x00B00000;
 inline constexpr uint32_t kCardWindowSize = 0x00800000;
 
+// The byte a reply record is filled with before a command, so a reply that never came reads as 0xCC.
+inline constexpr uint8_t kRecordFill = 0xCC;
+
 // ---- The result word of a reply record (VLP_RESULT_*), little-endian in address[0..1] ----
 inline uint16_t ResultWord(const VlpRecord& record)
 {

@@ -13,7 +13,6 @@ namespace {
 
 using protocol::SetResultWord;
 
-constexpr uint8_t kRecordFill = 0xCC;
 constexpr int kFilledDataBytes = 200;
 
 // Caller-side state of the one transaction; the caller's thread (or the download thread, which then
@@ -178,9 +177,9 @@ extern "C" VLP_API VlpRecord* Command(VlpRecord* reply, const VlpRecord* command
 {
     if (!reply || !command)
         return reply;
-    vlp::protocol::SetResultWord(*reply, vlp::kRecordFill);
-    reply->length = vlp::kRecordFill;
-    std::memset(reply->data, vlp::kRecordFill, vlp::kFilledDataBytes);
+    vlp::protocol::SetResultWord(*reply, vlp::protocol::kRecordFill);
+    reply->length = vlp::protocol::kRecordFill;
+    std::memset(reply->data, vlp::protocol::kRecordFill, vlp::kFilledDataBytes);
     return vlp::Exchange(reply, command, true);
 }
 

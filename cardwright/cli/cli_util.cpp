@@ -1,6 +1,6 @@
 #include "cli/cli_util.h"
 
-#include "reports/file_bytes.h"
+#include "base/file_bytes.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "cli/option_args.h"
 #include "cli/report_cli.h"
 #include "reports/calibration_series.h"
-#include "reports/file_bytes.h"
+#include "base/file_bytes.h"
 
 #ifdef CARDWRIGHT_CLI_CHARTS
 #include "reports/views/calibration_png.h"

@@ -2,11 +2,12 @@
 // applies the edits given, in order, and prints what the update pages show.
 #include "cli/command.h"
 #include "cli/cli_util.h"
-#include "cli/json_writer.h"
+#include "cli/json_output.h"
 #include "cli/option_args.h"
 #include "cli/dataset_edits.h"
 #include "cli/terminal_prompts.h"
-#include "compose/ansi_text.h"
+#include "base/bytes.h"
+#include "base/json_writer.h"
 #include "compose/dataset_edit.h"
 #include "compose/dataset_reader.h"
 #include "compose/interface_codes.h"
@@ -39,27 +40,6 @@ std::string shown(const std::string& ansi)
     return AnsiToUtf8(ansi);
 }
 
-// A JSON string of UTF-8 text: its characters as they are, control characters as \u escapes.
-std::string jsonText(const std::string& utf8)
-{
-    std::string out = "\"";
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        const bool c1 = c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0;
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += utf8[i];
-        } else if (c < 0x20 || c == 0x7F || c1) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c1 ? static_cast<unsigned char>(utf8[++i]) : c);
-            out += escaped;
-        } else {
-            out += utf8[i];
-        }
-    }
-    return out + "\"";
-}
-
 // Text output: no control character reaches the terminal.
 std::string safe(const std::string& utf8)
 {
@@ -81,7 +61,7 @@ std::string rowObject(const ListRow& row, std::initializer_list<const char*> key
     std::size_t i = 0;
     for (const char* key : keys) {
         out += (i ? "," : "") + jsonString(key) + ":" +
-               jsonText(i < row.cells.size() ? row.cells[i] : std::string());
+               jsonStringUtf8(i < row.cells.size() ? row.cells[i] : std::string());
         ++i;
     }
     return out + "}";
@@ -92,11 +72,11 @@ void printJson(const LoadedUpdate& loaded, const DatasetView* view)
     const UpdateSet& s = loaded.set;
     std::string out = "{";
     out += "\"validatorType\":" + jsonString(s.validatorType) + ",\"stFile\":" + (s.stFile ? "true" : "false");
-    out += ",\"imageName\":" + jsonText(shown(s.imageName)) + ",\"imageLength\":" + std::to_string(s.imageLength);
+    out += ",\"imageName\":" + jsonStringUtf8(shown(s.imageName)) + ",\"imageLength\":" + std::to_string(s.imageLength);
     out += ",\"extraSectionA\":" + std::to_string(s.extraSectionA) +
            ",\"extraSectionB\":" + std::to_string(s.extraSectionB);
-    out += ",\"datasetName\":" + jsonText(shown(s.datasetName)) + ",\"datasetLength\":" + std::to_string(s.datasetLength);
-    out += ",\"description\":" + jsonText(shown(loaded.model.description));
+    out += ",\"datasetName\":" + jsonStringUtf8(shown(s.datasetName)) + ",\"datasetLength\":" + std::to_string(s.datasetLength);
+    out += ",\"description\":" + jsonStringUtf8(shown(loaded.model.description));
     out += ",\"interfaces\":" + array(s.interfaceCodes, [](const std::string& code) {
                const InterfaceName name = LookUpInterface(code);
                return "{\"code\":" + jsonString(code) + ",\"shown\":" + jsonString(name.shownCode) +
@@ -104,10 +84,10 @@ void printJson(const LoadedUpdate& loaded, const DatasetView* view)
            });
     if (view) {
         out += ",\"tree\":" + array(view->root.children, [&](const TreeNode& channel) {
-                   return "{\"text\":" + jsonText(channel.text) +
+                   return "{\"text\":" + jsonStringUtf8(channel.text) +
                           ",\"inhibited\":" + (channel.grey ? "true" : "false") +
                           ",\"faces\":" + array(channel.children, [](const TreeNode& face) {
-                              return "{\"name\":" + jsonText(face.text) + ",\"inhibited\":" +
+                              return "{\"name\":" + jsonStringUtf8(face.text) + ",\"inhibited\":" +
                                      (face.image == NodeImage::FaceInhibited ? "true" : "false") + "}";
                           }) +
                           "}";

@@ -2,7 +2,7 @@
 #include "cli/cli_util.h"
 #include "cli/command.h"
 #include "cli/doctor_checks.h"
-#include "cli/json_writer.h"
+#include "cli/json_output.h"
 
 #include <cstdio>
 #include <string>

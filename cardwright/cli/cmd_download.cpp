@@ -3,7 +3,7 @@
 #include "cli/cli_util.h"
 #include "cli/command.h"
 #include "cli/terminal_progress.h"
-#include "reports/file_bytes.h"
+#include "base/file_bytes.h"
 #include "station/port_discovery.h"
 #include "vlplink/vlplink.h"
 

@@ -4,10 +4,10 @@
 #include "cli/programmer_session.h"
 #include "cli/terminal_progress.h"
 #include "cli/terminal_prompts.h"
-#include "station/card_image.h"
+#include "cards/card_image.h"
 #include "station/format_actions.h"
-#include "station/startup.h"
-#include "station/update_codes.h"
+#include "app/startup.h"
+#include "cards/update_codes.h"
 
 #include <cstdio>
 #include <map>

@@ -1,6 +1,6 @@
 // cardwright-cli import: what the window shows after importing a saved raw record file.
 #include "cli/command.h"
-#include "cli/json_writer.h"
+#include "cli/json_output.h"
 #include "cli/option_args.h"
 #include "cli/terminal_prompts.h"
 #include "station/log_import.h"

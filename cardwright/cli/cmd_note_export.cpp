@@ -2,7 +2,7 @@
 #include "cli/command.h"
 #include "cli/option_args.h"
 #include "cli/report_cli.h"
-#include "reports/file_bytes.h"
+#include "base/file_bytes.h"
 #include "reports/note_data.h"
 
 #include <charconv>

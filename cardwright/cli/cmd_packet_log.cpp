@@ -3,7 +3,7 @@
 #include "cli/command.h"
 #include "cli/option_args.h"
 #include "reports/card_log_header.h"
-#include "reports/file_bytes.h"
+#include "base/file_bytes.h"
 #include "reports/packet_log_decode.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // cardwright-cli ports: the serial ports as the program lists them, and the port it takes for the KP7.
 #include "cli/cli_util.h"
 #include "cli/command.h"
-#include "cli/json_writer.h"
+#include "cli/json_output.h"
 #include "station/port_discovery.h"
 #include "vlplink/portmap/port_map.h"
 
@@ -45,7 +45,7 @@ int runPorts(int argc, char** argv)
         if (port != 0 && p.entry.portName == "COM" + std::to_string(port))
             programmerDevice = p.entry.devicePath;
     if (json) {
-        cw::cli::JsonWriter out;
+        cw::JsonWriter out;
         out.beginDocument().key("ports").beginArray();
         for (const ListedPort& p : ports) {
             out.beginObject().key("port").value(p.entry.portName).key("entry").value(p.listed);

@@ -2,11 +2,11 @@
 // card in slot A and prints what page 0 and page 1 would show.
 #include "cli/cli_util.h"
 #include "cli/command.h"
-#include "cli/json_writer.h"
+#include "cli/json_output.h"
 #include "cli/option_args.h"
 #include "cli/terminal_prompts.h"
-#include "station/polling.h"
-#include "station/titles.h"
+#include "app/polling.h"
+#include "base/titles.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,7 +63,7 @@ void printLabels(const cw::Wizard& wizard)
 // identified; a card without records has kind null and count 0.
 void printLabelsJson(const cw::Wizard& wizard, const cw::PollObservation& seen)
 {
-    cw::cli::JsonWriter out;
+    cw::JsonWriter out;
     out.beginDocument();
     for (const auto& label : kLabels)
         out.key(label[1]).value(wizard.controls.at(label[0]).text());

@@ -1,10 +1,11 @@
 // cardwright-cli upload: reads the records of the log or statistics card in the KP7.
+#include "reports/raw_record_file.h"
 #include "cli/command.h"
 #include "cli/option_args.h"
 #include "cli/programmer_session.h"
 #include "cli/terminal_progress.h"
 #include "cli/terminal_prompts.h"
-#include "reports/file_bytes.h"
+#include "base/file_bytes.h"
 #include "reports/log_csv.h"
 #include "station/record_upload.h"
 
@@ -67,8 +68,8 @@ int uploadLog(ProgrammerSession& session, const IdentifiedCard& card, const Opti
     }
     if (!upload.ok)
         return fileError(kUsage, "KP7", "the upload did not complete");
-    std::vector<uint8_t> file(request.cardHeader.begin(), request.cardHeader.end());
-    file.insert(file.end(), upload.raw.bytes.begin(), upload.raw.bytes.end());
+    const std::vector<uint8_t> file =
+        rawRecordFileBytes(request.cardHeader, std::span(upload.raw.bytes.data(), upload.raw.fill));
     if (!writeBytes(args.value("--out"), file))
         return kExitFailed;
     if (args.values.count("--csv") && !writeOutput(kUsage, args.value("--csv"), logCsvText(upload.set)))

@@ -206,13 +206,6 @@ void modemManager(const DoctorSetup& setup, const std::optional<PortEntry>& port
     }
 }
 
-// Where the program looks for tables.crc and the update-code files: beside the executable, then
-// <prefix>/share/cardwright.
-std::vector<fs::path> deliveredFolders(const DoctorSetup& setup)
-{
-    return {setup.executableFolder, setup.executableFolder.parent_path() / "share" / "cardwright"};
-}
-
 std::string joined(const std::vector<fs::path>& folders)
 {
     std::string text;
@@ -223,7 +216,7 @@ std::string joined(const std::vector<fs::path>& folders)
 
 void crcTable(const DoctorSetup& setup, std::vector<Finding>& findings)
 {
-    const std::vector<fs::path> folders = deliveredFolders(setup);
+    const std::vector<fs::path> folders = deliveredFolders(setup.places);
     std::error_code ec;
     const auto found = std::find_if(folders.begin(), folders.end(),
                                     [&ec](const fs::path& folder) { return fs::exists(folder / "tables.crc", ec); });
@@ -243,19 +236,20 @@ void crcTable(const DoctorSetup& setup, std::vector<Finding>& findings)
 
 void updateCodes(const DoctorSetup& setup, std::vector<Finding>& findings)
 {
-    std::vector<fs::path> folders = deliveredFolders(setup);
-    if (setup.updateCodesVariable && !setup.updateCodesVariable->empty()) {
+    const std::optional<std::string>& variable = setup.places.updateCodes;
+    if (variable && !variable->empty()) {
         std::error_code ec;
-        if (!fs::is_directory(*setup.updateCodesVariable, ec)) {
+        if (!fs::is_directory(*variable, ec)) {
             findings.push_back(problem("updateCodes",
-                                       "CARDWRIGHT_UPDATE_CODES names " + *setup.updateCodesVariable +
+                                       "CARDWRIGHT_UPDATE_CODES names " + *variable +
                                            ", which is not a folder",
                                        "Point CARDWRIGHT_UPDATE_CODES at the folder that holds the ucd_*.e23 files,\n"
                                        "or unset it."));
             return;
         }
-        folders.push_back(*setup.updateCodesVariable);
     }
+    // The program's own search: the program folder as start-up finds it, the variable's folder first.
+    const std::vector<fs::path> folders = updateCodeFolders(setup.places, {}, {}, programFolder(setup.places));
     std::string found;
     int count = 0;
     for (const fs::path& folder : folders) {
@@ -302,12 +296,12 @@ std::string writeProbe(const fs::path& folder)
 
 void dataFolder(const DoctorSetup& setup, std::vector<Finding>& findings)
 {
-    if (setup.dataBase.empty()) {
+    const fs::path folder = dataFolderPath(setup.places);
+    if (folder.empty()) {
         findings.push_back(problem("dataFolder", "no data folder: neither XDG_DATA_HOME nor HOME is set",
                                    "Set HOME (or XDG_DATA_HOME) before starting the program."));
         return;
     }
-    const fs::path folder = setup.dataBase / "CardwrightData";
     const std::string fix = "Make " + folder.string() + " a folder you own:\n  sudo chown -R \"$USER\" " +
                             folder.string() + "\nor set XDG_DATA_HOME to a folder you can write.";
     std::error_code ec;
@@ -360,13 +354,7 @@ DoctorSetup systemDoctorSetup()
     DoctorSetup setup;
     if (const char* map = std::getenv(vlp::portmap::kPortMapVariable))
         setup.portMapVariable = map;
-    if (const char* codes = std::getenv("CARDWRIGHT_UPDATE_CODES"))
-        setup.updateCodesVariable = codes;
-    setup.executableFolder = executableFolder();
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        setup.dataBase = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        setup.dataBase = fs::path(home) / ".local" / "share";
+    setup.places = Environment::current();
     setup.user.uid = ::getuid();
     setup.user.sessionGroups.push_back(::getegid());
     const int count = ::getgroups(0, nullptr);

@@ -3,7 +3,8 @@
 // DoctorSetup, so the checks run the same on a made-up system tree.
 #pragma once
 
-#include "station/crc_table.h"
+#include "app/locations.h"
+#include "cards/crc_table.h"
 
 #include <filesystem>
 #include <functional>
@@ -23,9 +24,7 @@ struct UserIdentity {
 
 struct DoctorSetup {
     std::optional<std::string> portMapVariable;     // VLPLINK_PORTS
-    std::optional<std::string> updateCodesVariable; // CARDWRIGHT_UPDATE_CODES
-    std::filesystem::path executableFolder;
-    std::filesystem::path dataBase; // the folder that holds CardwrightData; empty when none can be named
+    Environment places; // XDG_DATA_HOME, HOME, CARDWRIGHT_UPDATE_CODES and the executable's folder
     std::filesystem::path sysClassTty = "/sys/class/tty";
     std::filesystem::path devDir = "/dev";
     std::filesystem::path proc = "/proc";

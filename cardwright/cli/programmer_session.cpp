@@ -2,7 +2,7 @@
 
 #include "station/card_identity.h"
 #include "station/port_discovery.h"
-#include "station/startup.h"
+#include "app/startup.h"
 
 namespace cw::cli {
 

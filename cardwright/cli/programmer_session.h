@@ -7,7 +7,7 @@
 #include "reports/log_record.h"
 #include "station/link_binding.h"
 #include "station/programmer.h"
-#include "station/prompts.h"
+#include "base/prompts.h"
 #include "station/raw_record_buffer.h"
 
 #include <filesystem>

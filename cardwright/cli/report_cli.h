@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cli/cli_util.h"
-#include "cli/json_writer.h"
+#include "cli/json_output.h"
 #include "reports/log_record.h"
 #include "reports/report_row.h"
 #include "reports/stats_record.h"

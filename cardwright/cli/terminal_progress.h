@@ -4,7 +4,7 @@
 // always get a line of their own. With --quiet nothing is shown.
 #pragma once
 
-#include "station/progress_sink.h"
+#include "base/progress_sink.h"
 
 #include <cstdio>
 #include <mutex>

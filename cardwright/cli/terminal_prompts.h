@@ -4,7 +4,7 @@
 // File dialogs are not offered: commands take their paths as arguments.
 #pragma once
 
-#include "station/prompts.h"
+#include "base/prompts.h"
 
 namespace cw::cli {
 

@@ -8,12 +8,12 @@
 #include "compose/dataset_edit.h"
 #include "compose/dataset_reader.h"
 #include "compose/payout_dialog.h"
-#include "station/card_image.h"
+#include "cards/card_image.h"
 #include "station/format_actions.h"
 #include "station/link_binding.h"
-#include "station/startup.h"
-#include "station/titles.h"
-#include "station/update_codes.h"
+#include "app/startup.h"
+#include "base/titles.h"
+#include "cards/update_codes.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "compose/bezel_settings.h"
 
-#include "station/prompts.h"
+#include "base/bytes.h"
+#include "base/prompts.h"
 
 #include <stdexcept>
 #include <string>
@@ -34,13 +35,14 @@ void putColour(std::span<std::uint8_t> block, std::size_t offset, std::uint8_t m
 
 std::uint32_t colourValue(const BezelColour& colour)
 {
-    return colour[0] | (std::uint32_t{colour[1]} << 8) | (std::uint32_t{colour[2]} << 16);
+    return readLittleEndian(colour, 0, 3);
 }
 
 BezelColour colourOf(std::uint32_t value)
 {
-    return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-            static_cast<std::uint8_t>(value >> 16)};
+    BezelColour colour{};
+    writeLittleEndian(colour, 0, value, 3);
+    return colour;
 }
 
 void BezelSettings::OperationalNoChangeClicked(bool checked)

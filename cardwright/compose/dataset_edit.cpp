@@ -1,6 +1,6 @@
 #include "compose/dataset_edit.h"
 
-#include "compose/ansi_text.h"
+#include "base/bytes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -67,18 +67,6 @@ TreeNode channelNode(const DatasetModel& model, int k, std::set<std::string>& ke
         node.text += " (Inhibited)";
     node.grey = inhibited;
     return node;
-}
-
-void putLittle16(Bytes& bytes, std::size_t at, unsigned value)
-{
-    bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
-    bytes[at + 1] = static_cast<std::uint8_t>(value / 256 & 0xFF);
-}
-
-void putText(Bytes& bytes, std::size_t at, const std::string& text, std::size_t width)
-{
-    for (std::size_t i = 0; i < width; ++i)
-        bytes[at + i] = static_cast<std::uint8_t>(i < text.size() ? text[i] : ' ');
 }
 
 bool isHexDigit(char c)
@@ -193,7 +181,7 @@ void WriteBackModel(DatasetModel& model)
         const std::size_t at = 5 + k * model.faceStride;
         const FaceRecord& face = model.faces[k];
         model.faceTable[at + 14] = static_cast<std::uint8_t>(face.channel);
-        putLittle16(model.faceTable, at + 15, static_cast<unsigned>(face.pulses));
+        writeLittleEndian(model.faceTable, at + 15, static_cast<unsigned>(face.pulses), 2);
         model.faceTable[at + 18] = static_cast<std::uint8_t>(face.inhibit);
     }
     Bytes& h = model.headerSection;
@@ -205,16 +193,16 @@ void WriteBackModel(DatasetModel& model)
     }
     for (int j = 1; j <= kCctCountries; ++j) {
         h[102 + j] = model.cctDecimals[j];
-        putLittle16(h, 95 + 2 * j, model.cctMultiplier[j]);
+        writeLittleEndian(h, 95 + 2 * j, model.cctMultiplier[j], 2);
     }
     for (int k = 1; k <= kChannels; ++k)
-        putText(h, 106 + 7 * (k - 1), model.channelPresent[k] ? model.cctBillId[k] : std::string(), 7);
+        writeText(h, 106 + 7 * (k - 1), model.channelPresent[k] ? model.cctBillId[k] : std::string(), 7, ' ');
     h[90] = static_cast<std::uint8_t>(std::min<int>(model.cctCountryCount, kCctCountries));
     h[232] = static_cast<std::uint8_t>(ParseNumber(model.mdbDecimals).value_or(0));
-    putLittle16(h, 230, model.mdbScaling);
+    writeLittleEndian(h, 230, model.mdbScaling, 2);
     h[228] = static_cast<std::uint8_t>(hexByte(model.mdbCountryCode, 0));
     h[229] = static_cast<std::uint8_t>(hexByte(model.mdbCountryCode, 2));
-    putText(h, 218, model.auxText, 4);
+    writeText(h, 218, model.auxText, 4, ' ');
     for (int i = 1; i <= 6; ++i)
         h[221 + i] = model.id003Byte[i];
     h[233] = model.id003Byte[7];

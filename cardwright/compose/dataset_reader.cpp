@@ -1,7 +1,8 @@
 #include "compose/dataset_reader.h"
 
-#include "reports/file_bytes.h"
-#include "station/titles.h"
+#include "base/bytes.h"
+#include "base/file_bytes.h"
+#include "base/titles.h"
 
 #include <cstdio>
 
@@ -17,30 +18,6 @@ constexpr std::size_t kInterfaceBlockAt = 114688; // from the end of the firmwar
 constexpr std::size_t kDatasetHeaderFields = 235; // the header section's fields reach byte 234
 constexpr std::size_t kFaceFields = 19;           // a face record's fields reach byte 18
 
-std::uint32_t bigEndian(Span bytes, std::size_t at, int width)
-{
-    std::uint32_t value = 0;
-    for (int i = 0; i < width; ++i)
-        value = value << 8 | bytes[at + i];
-    return value;
-}
-
-std::uint32_t littleEndian(Span bytes, std::size_t at, int width)
-{
-    std::uint32_t value = 0;
-    for (int i = width - 1; i >= 0; --i)
-        value = value << 8 | bytes[at + i];
-    return value;
-}
-
-// Fixed-width text fields end at their first NUL, if any.
-std::string text(Span bytes, std::size_t at, std::size_t width)
-{
-    std::string out;
-    for (std::size_t i = 0; i < width && bytes[at + i] != 0; ++i)
-        out.push_back(static_cast<char>(bytes[at + i]));
-    return out;
-}
 
 std::string upper(std::string s)
 {
@@ -86,9 +63,9 @@ private:
 bool ReadImage(const FileReader& file, UpdateFileKind kind, UpdateSet& set)
 {
     const Span bytes = file.span();
-    const std::uint32_t firmware = bigEndian(bytes, 7, 4);
+    const std::uint32_t firmware = readBigEndian(bytes, 7, 4);
     if (kind == UpdateFileKind::Bezel) {
-        const std::uint32_t length = bigEndian(bytes, 17, 4);
+        const std::uint32_t length = readBigEndian(bytes, 17, 4);
         if (!file.has(kHeaderSize + std::size_t{firmware}, length))
             return false;
         const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + firmware);
@@ -96,7 +73,7 @@ bool ReadImage(const FileReader& file, UpdateFileKind kind, UpdateSet& set)
         set.imageLength = length;
         return true;
     }
-    set.imageName = text(bytes, 32, 16);
+    set.imageName = readTextToNul(bytes, 32, 16);
     const std::size_t padded = (bytes.size() / 128 + 1) * 128;
     set.imageBytes.assign(bytes.begin(), bytes.end());
     set.imageBytes.resize(padded, 0);
@@ -109,8 +86,8 @@ bool ReadImage(const FileReader& file, UpdateFileKind kind, UpdateSet& set)
 bool ReadDatasetBytes(const FileReader& file, UpdateSet& set)
 {
     const Span bytes = file.span();
-    set.datasetName = text(bytes, 48, 8);
-    const std::uint32_t offset = bigEndian(bytes, 58, 4);
+    set.datasetName = readTextToNul(bytes, 48, 8);
+    const std::uint32_t offset = readBigEndian(bytes, 58, 4);
     if (!file.has(offset, 0))
         return false;
     set.datasetBytes.assign(bytes.begin() + offset, bytes.end());
@@ -122,13 +99,13 @@ bool ReadDatasetBytes(const FileReader& file, UpdateSet& set)
 bool ReadInterfaceDirectory(const FileReader& file, UpdateSet& set)
 {
     const Span bytes = file.span();
-    const std::size_t directory = kHeaderSize + bigEndian(bytes, 7, 4);
+    const std::size_t directory = kHeaderSize + readBigEndian(bytes, 7, 4);
     if (!file.has(directory, kDirectorySize) || !file.has(directory + kInterfaceBlockAt, kInterfaceBlockLength))
         return false;
     const unsigned count = bytes[directory + kDirectoryCountAt];
     set.interfaceCodes.clear();
     for (unsigned k = 0; k < count && kDirectoryCountAt + 1 + 3 * (k + 1) <= kDirectorySize; ++k)
-        set.interfaceCodes.push_back(text(bytes, directory + kDirectoryCountAt + 1 + 3 * k, 3));
+        set.interfaceCodes.push_back(readTextToNul(bytes, directory + kDirectoryCountAt + 1 + 3 * k, 3));
     const auto block = bytes.begin() + static_cast<std::ptrdiff_t>(directory + kInterfaceBlockAt);
     set.interfaceBlock.assign(block, block + kInterfaceBlockLength);
     set.interfaceBlockLength = kInterfaceBlockLength;
@@ -162,7 +139,7 @@ bool ReadFaces(DatasetModel& model, std::string& error)
         const std::size_t at = 5 + k * model.faceStride;
         FaceRecord& face = model.faces[k];
         face.channel = table[at + 14];
-        face.pulses = static_cast<std::int32_t>(littleEndian(table, at + 15, 2));
+        face.pulses = static_cast<std::int32_t>(readLittleEndian(table, at + 15, 2));
         face.inhibit = table[at + 18];
         face.currency = model.currencyCode;
         if (model.valueMultiplier == 0)
@@ -181,19 +158,19 @@ void ReadInterfaceFields(Span header, DatasetModel& model)
 {
     model.cctCountryCount = header[90];
     for (int j = 1; j <= kCctCountries; ++j) {
-        model.cctCountry[j] = text(header, 91 + 2 * (j - 1), 2);
-        model.cctMultiplier[j] = static_cast<std::uint16_t>(littleEndian(header, 97 + 2 * (j - 1), 2));
+        model.cctCountry[j] = readTextToNul(header, 91 + 2 * (j - 1), 2);
+        model.cctMultiplier[j] = static_cast<std::uint16_t>(readLittleEndian(header, 97 + 2 * (j - 1), 2));
         model.cctDecimals[j] = header[102 + j];
     }
     for (int k = 1; k <= kChannels; ++k)
-        model.cctBillId[k] = text(header, 106 + 7 * (k - 1), 7);
-    model.auxText = text(header, 218, 4);
+        model.cctBillId[k] = readTextToNul(header, 106 + 7 * (k - 1), 7);
+    model.auxText = readTextToNul(header, 218, 4);
     for (int i = 1; i <= 6; ++i)
         model.id003Byte[i] = header[221 + i];
     model.id003Byte[7] = header[233];
     model.id003Byte[8] = header[234];
     model.mdbCountryCode = hex2(header[228]) + hex2(header[229]);
-    model.mdbScaling = static_cast<std::uint16_t>(littleEndian(header, 230, 2));
+    model.mdbScaling = static_cast<std::uint16_t>(readLittleEndian(header, 230, 2));
     model.mdbDecimals = std::to_string(header[232]);
     for (int i = 1; i <= kId003Channels; ++i)
         model.id003Row[i] = Id003RowText(model.id003Byte[i], std::uint64_t{model.channelValue[i]} * model.valueMultiplier);
@@ -219,12 +196,12 @@ bool CheckFileType(Span file, UpdateFileKind kind, UpdateSet& set)
         return false;
     set.stFile = file[5] == '*';
     if (kind == UpdateFileKind::Bezel) {
-        const std::string type = text(file, 32, 10);
-        set.imageName = type + text(file, 42, 4);
+        const std::string type = readTextToNul(file, 32, 10);
+        set.imageName = type + readTextToNul(file, 42, 4);
         set.validatorType = upper(type) == "TK480BEZEL" ? "TK480" : "Unknown Validator Type";
         return upper(type) == "TK480BEZEL";
     }
-    const std::string model = text(file, 32, 6);
+    const std::string model = readTextToNul(file, 32, 6);
     set.imageName = model;
     set.validatorType = upper(model) == "TK0480" ? "TK480" : "Unknown Validator Type";
     return upper(model) == "TK0480";
@@ -236,9 +213,9 @@ bool ParseDataset(Span dataset, DatasetModel& model, std::string& error)
         error = kInvalidDatasetMessage;
         return false;
     }
-    const std::uint32_t names = littleEndian(dataset, 7, 4);
-    const std::uint32_t faces = littleEndian(dataset, 11, 4);
-    const std::uint32_t tail = littleEndian(dataset, 15, 4);
+    const std::uint32_t names = readLittleEndian(dataset, 7, 4);
+    const std::uint32_t faces = readLittleEndian(dataset, 11, 4);
+    const std::uint32_t tail = readLittleEndian(dataset, 15, 4);
     const unsigned count = dataset[19];
     if (names < kDatasetHeaderFields || faces < names || faces > dataset.size() - 5 || tail < faces + 5 ||
         tail > dataset.size()) {
@@ -254,7 +231,7 @@ bool ParseDataset(Span dataset, DatasetModel& model, std::string& error)
     fresh.faceTable = cut(faces, tail);
     fresh.tailSection = cut(tail, dataset.size());
     fresh.formatNumber = dataset[0];
-    fresh.faceStride = static_cast<std::uint16_t>(littleEndian(fresh.faceTable, 3, 2));
+    fresh.faceStride = static_cast<std::uint16_t>(readLittleEndian(fresh.faceTable, 3, 2));
     if (count > 0 && (fresh.faceStride < kFaceFields ||
                       5 + std::size_t{count - 1} * fresh.faceStride + kFaceFields > fresh.faceTable.size())) {
         error = kInvalidDatasetMessage;
@@ -266,8 +243,8 @@ bool ParseDataset(Span dataset, DatasetModel& model, std::string& error)
         fresh.channelValue[k] = header[41 + k];
         fresh.channelAttribute[k] = header[57 + k];
     }
-    fresh.valueMultiplier = bigEndian(header, 38, 3);
-    fresh.currencyCode = text(header, 35, 3);
+    fresh.valueMultiplier = readBigEndian(header, 38, 3);
+    fresh.currencyCode = readTextToNul(header, 35, 3);
     fresh.faceCount = static_cast<std::uint16_t>(count);
     fresh.faces.resize(count);
     if (!ReadNames(fresh.nameSection, fresh)) {

@@ -5,7 +5,7 @@
 
 #include "compose/dataset_model.h"
 #include "compose/update_set.h"
-#include "station/prompts.h"
+#include "base/prompts.h"
 
 #include <filesystem>
 #include <optional>

@@ -53,52 +53,53 @@ InterfaceLayout layoutOf(const std::string& code)
     return {};
 }
 
-// What a group shows, labels included.
-std::vector<Control*> shownBy(InterfaceControls& c, unsigned groups)
+// The controls of each group. A label is shown with its group and never enabled; an input is shown and
+// enabled with it; an inner control (a button in the payout frame) is enabled with its group and shown by
+// the frame that holds it.
+enum class Part { Label, Input, Inner };
+
+struct Member {
+    unsigned group;
+    Control* control;
+    Part part;
+};
+
+std::vector<Member> members(InterfaceControls& c)
 {
-    std::vector<Control*> out;
-    if (groups & VlpAddress)
-        out.insert(out.end(), {&c.lblVLPAddress, &c.cmbVLPAddress, &c.chkQPAK});
-    if (groups & Pulses)
-        for (int i = 0; i < kPulseBoxes; ++i)
-            out.insert(out.end(), {&c.txtPulse[i], &c.lblPulse[i]});
-    if (groups & CcTalk)
-        out.insert(out.end(), {&c.lvCCTChannels, &c.lvCCTMultipliers, &c.lblCCTKey, &c.txtCCTKey, &c.lblCCTAddress,
-                               &c.txtCCTAddress});
-    if (groups & CcTalkSecurity)
-        out.push_back(&c.cmbCCTSecurity);
-    if (groups & PayoutSecurity)
-        out.push_back(&c.cmbPayoutSecurity);
-    if (groups & PayoutFrame)
-        out.push_back(&c.fraPayout);
-    if (groups & MdbList)
-        out.push_back(&c.lvMDB);
-    if (groups & Id003List)
-        out.push_back(&c.lvID003);
+    std::vector<Member> out = {
+        {VlpAddress, &c.lblVLPAddress, Part::Label},     {VlpAddress, &c.cmbVLPAddress, Part::Input},
+        {VlpAddress, &c.chkQPAK, Part::Input},           {CcTalk, &c.lvCCTChannels, Part::Input},
+        {CcTalk, &c.lvCCTMultipliers, Part::Input},      {CcTalk, &c.lblCCTKey, Part::Label},
+        {CcTalk, &c.txtCCTKey, Part::Input},             {CcTalk, &c.lblCCTAddress, Part::Label},
+        {CcTalk, &c.txtCCTAddress, Part::Input},         {CcTalkSecurity, &c.cmbCCTSecurity, Part::Input},
+        {PayoutSecurity, &c.cmbPayoutSecurity, Part::Input}, {PayoutFrame, &c.fraPayout, Part::Input},
+        {PayoutFrame, &c.bttnLoadSavedOptions, Part::Inner}, {MdbList, &c.lvMDB, Part::Input},
+        {Id003List, &c.lvID003, Part::Input},
+    };
+    for (int i = 0; i < kPulseBoxes; ++i) {
+        out.push_back({Pulses, &c.txtPulse[i], Part::Input});
+        out.push_back({Pulses, &c.lblPulse[i], Part::Label});
+    }
     return out;
 }
 
-// What a group enables and disables: its inputs, not its labels.
+// What the groups show, labels included.
+std::vector<Control*> shownBy(InterfaceControls& c, unsigned groups)
+{
+    std::vector<Control*> out;
+    for (const Member& m : members(c))
+        if ((m.group & groups) && m.part != Part::Inner)
+            out.push_back(m.control);
+    return out;
+}
+
+// What the groups enable and disable: their inputs, not their labels.
 std::vector<Control*> enabledBy(InterfaceControls& c, unsigned groups)
 {
     std::vector<Control*> out;
-    if (groups & VlpAddress)
-        out.insert(out.end(), {&c.cmbVLPAddress, &c.chkQPAK});
-    if (groups & Pulses)
-        for (Control& box : c.txtPulse)
-            out.push_back(&box);
-    if (groups & CcTalk)
-        out.insert(out.end(), {&c.lvCCTChannels, &c.lvCCTMultipliers, &c.txtCCTKey, &c.txtCCTAddress});
-    if (groups & CcTalkSecurity)
-        out.push_back(&c.cmbCCTSecurity);
-    if (groups & PayoutSecurity)
-        out.push_back(&c.cmbPayoutSecurity);
-    if (groups & PayoutFrame)
-        out.insert(out.end(), {&c.fraPayout, &c.bttnLoadSavedOptions});
-    if (groups & MdbList)
-        out.push_back(&c.lvMDB);
-    if (groups & Id003List)
-        out.push_back(&c.lvID003);
+    for (const Member& m : members(c))
+        if ((m.group & groups) && m.part != Part::Label)
+            out.push_back(m.control);
     return out;
 }
 

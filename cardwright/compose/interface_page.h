@@ -6,7 +6,7 @@
 
 #include "compose/dataset_model.h"
 #include "compose/payout_devices.h"
-#include "station/control_model.h"
+#include "base/control_model.h"
 
 #include <array>
 #include <filesystem>

@@ -1,6 +1,7 @@
 #include "compose/payout_options_file.h"
 
-#include "reports/file_bytes.h"
+#include "base/bytes.h"
+#include "base/file_bytes.h"
 
 #include <cctype>
 #include <system_error>
@@ -14,8 +15,7 @@ void putText(Bytes& out, const std::string& text)
 {
     // The length field is 16 bits; a longer text is cut to what it can say.
     const std::size_t length = std::min<std::size_t>(text.size(), 0xFFFF);
-    out.push_back(static_cast<std::uint8_t>(length & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(length >> 8));
+    appendLittleEndian(out, static_cast<std::uint32_t>(length), 2);
     out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
 }
 
@@ -36,7 +36,7 @@ public:
     {
         if (!has(2))
             return false;
-        value = static_cast<std::uint16_t>(bytes_[at_] | bytes_[at_ + 1] << 8);
+        value = static_cast<std::uint16_t>(readLittleEndian(bytes_, at_, 2));
         at_ += 2;
         return true;
     }

@@ -2,10 +2,10 @@
 
 #include "compose/dataset_edit.h"
 #include "compose/payout_options_file.h"
-#include "reports/file_bytes.h"
-#include "station/card_image.h"
-#include "station/titles.h"
-#include "station/wizard_state.h"
+#include "base/bytes.h"
+#include "base/file_bytes.h"
+#include "cards/card_image.h"
+#include "base/titles.h"
 
 #include <algorithm>
 #include <limits>
@@ -14,42 +14,19 @@
 namespace cw {
 namespace {
 
-constexpr std::uint8_t kHeaderBlockFlag = 128; // byte 15 of update and option cards
-constexpr std::uint8_t kSectionMark = 8;       // after each section's offset and length
-
 struct Failure {
     std::string reason;
 };
 
 void put32(Bytes& block, std::size_t at, std::uint32_t value)
 {
-    PutLittleEndian(block, at, static_cast<std::int32_t>(value));
+    writeLittleEndian(block, at, value, 4);
 }
 
 // Text into a fixed-width field: cut at the width, the rest of the field left as it is.
 void putField(Bytes& block, std::size_t at, const std::string& text, std::size_t width)
 {
-    PutText(block, at, std::string_view(text).substr(0, width));
-}
-
-std::string_view magicFor(bool tk480st)
-{
-    return tk480st ? kMagicTk480St : kMagicTk480;
-}
-
-Bytes writtenBlock(bool tk480st, CardType type, std::uint32_t g)
-{
-    Bytes block(kWrittenHeaderSize, 0);
-    PutText(block, 0, magicFor(tk480st));
-    block[header::kClass] = kHeaderBlockFlag;
-    block[header::kType] = static_cast<std::uint8_t>(type);
-    put32(block, header::kPayloadLength, g);
-    return block;
-}
-
-void putCardNumber(Bytes& block, const CardNumber& number)
-{
-    std::copy(number.begin(), number.end(), block.begin() + header::kCardNumber);
+    writeText(block, at, text, std::min(text.size(), width), 0);
 }
 
 bool isDigit(char c)
@@ -215,21 +192,14 @@ void putPayoutRecords(Bytes& block, const UpdateChoices& choices)
     block[update::kPayoutEnd] = update::kPayoutEndMark;
 }
 
-BuildResult failed(std::string reason)
-{
-    return {false, std::move(reason)};
-}
-
-std::optional<std::uint16_t> blockCount(std::size_t blocks)
-{
-    if (blocks > std::numeric_limits<std::uint16_t>::max())
-        return std::nullopt;
-    return static_cast<std::uint16_t>(blocks);
-}
-
 void append(Bytes& to, const Bytes& from)
 {
     to.insert(to.end(), from.begin(), from.end());
+}
+
+BuildResult failed(std::string reason)
+{
+    return {false, std::move(reason)};
 }
 
 } // namespace
@@ -237,31 +207,6 @@ void append(Bytes& to, const Bytes& from)
 std::uint8_t DatasetFormat(const UpdateSet& set)
 {
     return set.datasetBytes.empty() ? 0 : set.datasetBytes[0];
-}
-
-UpdateCodeNames DatasetCardCodes(bool stFile, std::uint8_t datasetFormat)
-{
-    if (stFile)
-        return {"ucd_1298_ST.e23", {}};
-    if (datasetFormat < kTwoCodeFilesFormat)
-        return {"ucd_1298.e23", {}};
-    return {"ucd_1298_gd.e23", "ucd_1298_init.e23"};
-}
-
-UpdateCodeNames SdFileCodes(bool smartUpdate, bool stFile, std::uint8_t datasetFormat)
-{
-    if (smartUpdate)
-        return {stFile ? "ucd_sd_12988_smt_ST.e23" : "ucd_sd_1298_smt.e23", {}};
-    if (stFile)
-        return {"ucd_sd_1298_ST.e23", {}};
-    if (datasetFormat < kTwoCodeFilesFormat)
-        return {"ucd_sd_1298.e23", {}};
-    return {"ucd_sd_1298_gd.e23", "ucd_sd_1298_init.e23"};
-}
-
-const char* OptionCardCode(bool tk480st)
-{
-    return tk480st ? "ucd_1298_ST.e23" : "ucd_1298.e23";
 }
 
 std::string ChooseCardInterface(const InterfacePage& page, std::string& kept)
@@ -337,8 +282,8 @@ BuildResult DatasetHeaderBlock(const UpdateChoices& choices, const std::string& 
     const UpdateSet& s = choices.set;
     const std::uint32_t f = s.imageLength, b = s.interfaceBlockLength, d = s.datasetLength;
     const std::uint32_t a = s.extraSectionA, e = s.extraSectionB;
-    block = writtenBlock(choices.stFile, CardType::Update, g);
-    putCardNumber(block, cardNumber);
+    block = WrittenHeaderBlock(choices.stFile, CardType::Update, g);
+    PutCardNumber(block, cardNumber);
     put32(block, kDatasetAt, g + I + f + b + kWrittenHeaderSize);
     put32(block, kDatasetLengthAt, d);
     put32(block, kImageAt, g + I + kWrittenHeaderSize);
@@ -382,7 +327,7 @@ BuildResult DatasetHeaderBlock(const UpdateChoices& choices, const std::string& 
 
 Bytes BezelHeaderBlock(bool stFile, const BezelSettings& bezel, bool keepInterface, std::uint32_t g, std::uint32_t f)
 {
-    Bytes block = writtenBlock(stFile, CardType::Update, g);
+    Bytes block = WrittenHeaderBlock(stFile, CardType::Update, g);
     put32(block, update::kImageAt, g + kWrittenHeaderSize);
     put32(block, update::kImageLengthAt, f);
     block[71] = kSectionMark;
@@ -393,58 +338,10 @@ Bytes BezelHeaderBlock(bool stFile, const BezelSettings& bezel, bool keepInterfa
 
 Bytes OptionHeaderBlock(bool tk480st, const CardNumber& cardNumber, const BezelSettings& bezel, std::uint32_t g)
 {
-    Bytes block = writtenBlock(tk480st, CardType::OptionUpdate, g);
-    putCardNumber(block, cardNumber);
+    Bytes block = WrittenHeaderBlock(tk480st, CardType::OptionUpdate, g);
+    PutCardNumber(block, cardNumber);
     PutBezelBytes(bezel, block, false);
     return block;
-}
-
-std::optional<Bytes> DatasetCardImage(const Bytes& headerBlock, const Bytes& first, const Bytes& second,
-                                      const Bytes& image, bool otherSlotCard)
-{
-    const std::size_t l = first.size() + second.size() + image.size() + kWrittenHeaderSize;
-    const std::optional<std::uint16_t> m = blockCount((l / kWrittenHeaderSize + 1) * (kWrittenHeaderSize / kTransferBlockSize));
-    if (!m)
-        return std::nullopt;
-    Bytes out = MakeImageHeader(*m, otherSlotCard);
-    for (const Bytes* part : {&headerBlock, &first, &second, &image})
-        append(out, *part);
-    out.resize(kImageHeaderSize + std::size_t{*m} * kTransferBlockSize, 0);
-    return out;
-}
-
-std::optional<Bytes> BezelCardImage(const Bytes& headerBlock, const Bytes& code, const Bytes& bezelData,
-                                    bool otherSlotCard)
-{
-    const std::size_t l = code.size() + bezelData.size() + kWrittenHeaderSize;
-    const std::optional<std::uint16_t> m = blockCount((l + kTransferBlockSize - 1) / kTransferBlockSize);
-    if (!m)
-        return std::nullopt;
-    Bytes out = MakeImageHeader(*m, otherSlotCard);
-    for (const Bytes* part : {&headerBlock, &code, &bezelData})
-        append(out, *part);
-    out.resize(kImageHeaderSize + std::size_t{*m} * kTransferBlockSize, 0); // the last block padded
-    return out;
-}
-
-std::optional<Bytes> OptionCardImage(const Bytes& headerBlock, const Bytes& code, bool otherSlotCard)
-{
-    const std::optional<std::uint16_t> m = blockCount((code.size() + kWrittenHeaderSize) / kTransferBlockSize);
-    if (!m)
-        return std::nullopt;
-    Bytes out = MakeImageHeader(*m, otherSlotCard);
-    append(out, headerBlock);
-    append(out, code);
-    return out;
-}
-
-Bytes SdUpdateFileBytes(const Bytes& headerBlock, const Bytes& first, const Bytes& second, const Bytes& image)
-{
-    Bytes out;
-    out.reserve(headerBlock.size() + first.size() + second.size() + image.size());
-    for (const Bytes* part : {&headerBlock, &first, &second, &image})
-        append(out, *part);
-    return out;
 }
 
 namespace {

@@ -1,7 +1,7 @@
 // The update cards: the dataset update card, the bezel update card, the option update card and the SD
 // update file. Each is a card header block (4096 bytes) telling the validator what follows, the
-// update-code files, and for dataset and bezel updates the loaded file. The byte layouts are pure
-// functions below; BuildUpdateImage and BuildOptionImage read the update pages' state at the moment of
+// update-code files, and for dataset and bezel updates the loaded file. The layout of the images is in
+// cards/update_card_layout.h; the header blocks built from the update pages are here. BuildUpdateImage and BuildOptionImage read the update pages' state at the moment of
 // the press, read the update-code files and write the image file (or the SD update file).
 #pragma once
 
@@ -10,10 +10,11 @@
 #include "compose/interface_page.h"
 #include "compose/payout_devices.h"
 #include "compose/update_set.h"
-#include "station/card_formats.h"
-#include "station/crc_table.h"
-#include "station/prompts.h"
-#include "station/update_codes.h"
+#include "cards/card_formats.h"
+#include "cards/update_card_layout.h"
+#include "cards/crc_table.h"
+#include "base/prompts.h"
+#include "cards/update_codes.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -27,22 +28,6 @@ inline constexpr const char* kUpdateFileSaved = "Update file saved.";
 inline constexpr const char* kSaveUpdateFilePrompt = "Save update file";
 inline constexpr const char* kUpdateFileName = "update.tk2";
 inline constexpr const char* kUpdateFileNameSt = "updateST.tk2";
-inline constexpr const char* kBezelCardCode = "ucd_bz_1298.e23";
-inline constexpr std::uint8_t kTwoCodeFilesFormat = 6; // dataset byte 0 from which two files are carried
-
-// Offsets of the card header block that update cards add to the common ones.
-namespace update {
-inline constexpr std::size_t kDatasetAt = 54, kDatasetLengthAt = 58;
-inline constexpr std::size_t kImageAt = 63, kImageLengthAt = 67;
-inline constexpr std::size_t kInterfaceBlockAt = 72, kInterfaceBlockLengthAt = 76;
-inline constexpr std::size_t kSecondCodeAt = 81, kSecondCodeLengthAt = 85;
-inline constexpr std::size_t kInterface = 91, kInhibits = 94, kPulses = 95;
-inline constexpr std::size_t kVlpAddress = 114, kPayoutSecurity = 116;
-inline constexpr std::size_t kDatasetName = 146, kImageName = 154;
-inline constexpr std::size_t kCcTalkDes = 205, kKeepInterface = 206, kQpak = 207;
-inline constexpr std::size_t kPayoutRecords = 512, kPayoutRecordSize = 16, kPayoutEnd = 639;
-inline constexpr std::uint8_t kPayoutEndMark = 216;
-} // namespace update
 
 // The update pages at the moment of the press.
 struct UpdateChoices {
@@ -55,17 +40,8 @@ struct UpdateChoices {
     bool stFile = false;
 };
 
-struct UpdateCodeNames {
-    std::string first;
-    std::string second; // empty: one file only
-};
-
 // Byte 0 of the dataset (its format number); 0 when no dataset is loaded.
 std::uint8_t DatasetFormat(const UpdateSet& set);
-UpdateCodeNames DatasetCardCodes(bool stFile, std::uint8_t datasetFormat);
-UpdateCodeNames SdFileCodes(bool smartUpdate, bool stFile, std::uint8_t datasetFormat);
-const char* OptionCardCode(bool tk480st);
-
 // The interface the card switches the validator to: the first checked row of the interface list, else
 // the one of the previous build (kept), else "VLP". kept takes the answer.
 std::string ChooseCardInterface(const InterfacePage& page, std::string& kept);
@@ -91,15 +67,6 @@ BuildResult DatasetHeaderBlock(const UpdateChoices& choices, const std::string& 
 Bytes BezelHeaderBlock(bool stFile, const BezelSettings& bezel, bool keepInterface, std::uint32_t g,
                        std::uint32_t f);
 Bytes OptionHeaderBlock(bool tk480st, const CardNumber& cardNumber, const BezelSettings& bezel, std::uint32_t g);
-
-// The images, image header included; nothing when the card area is too large for a 16-bit block count.
-std::optional<Bytes> DatasetCardImage(const Bytes& headerBlock, const Bytes& first, const Bytes& second,
-                                      const Bytes& image, bool otherSlotCard);
-std::optional<Bytes> BezelCardImage(const Bytes& headerBlock, const Bytes& code, const Bytes& bezelData,
-                                    bool otherSlotCard);
-std::optional<Bytes> OptionCardImage(const Bytes& headerBlock, const Bytes& code, bool otherSlotCard);
-// The SD update file: header block, update-code files, image; no image header, no padding.
-Bytes SdUpdateFileBytes(const Bytes& headerBlock, const Bytes& first, const Bytes& second, const Bytes& image);
 
 // What a build reads and writes besides the update pages.
 struct UpdateBuildContext {

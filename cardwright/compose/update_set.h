@@ -10,6 +10,9 @@ namespace cw {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// What the update pages make of a loaded set: an update card, an SD update file or a bezel update card.
+enum UpdateMode : std::int16_t { DatasetUpdateCard = 0, SdUpdateFile = 1, BezelUpdateCard = 2 };
+
 inline constexpr std::uint32_t kInterfaceBlockLength = 45056;
 inline constexpr std::uint32_t kExtraSectionALength = 24576;
 inline constexpr std::uint32_t kExtraSectionBLength = 131072;

@@ -2,6 +2,8 @@
 // which is what the record formats ask for when counts in the block point beyond it.
 #pragma once
 
+#include "base/bytes.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -19,21 +21,8 @@ public:
 
     std::uint8_t byte(std::size_t at) const { return at < bytes_.size() ? bytes_[at] : 0; }
 
-    std::uint32_t littleEndian(std::size_t at, int width) const
-    {
-        std::uint32_t v = 0;
-        for (int k = width - 1; k >= 0; --k)
-            v = (v << 8) | byte(at + static_cast<std::size_t>(k));
-        return v;
-    }
-
-    std::uint32_t bigEndian(std::size_t at, int width) const
-    {
-        std::uint32_t v = 0;
-        for (int k = 0; k < width; ++k)
-            v = (v << 8) | byte(at + static_cast<std::size_t>(k));
-        return v;
-    }
+    std::uint32_t littleEndian(std::size_t at, int width) const { return readLittleEndian(bytes_, at, width); }
+    std::uint32_t bigEndian(std::size_t at, int width) const { return readBigEndian(bytes_, at, width); }
 
     // Copies length bytes from at into out; the part past the end of the block becomes 0.
     void copy(std::size_t at, void* out, std::size_t length) const
@@ -51,12 +40,7 @@ public:
     }
 
     // One character per byte, zero bytes included.
-    std::string text(std::size_t at, std::size_t length) const
-    {
-        std::string s(length, '\0');
-        copy(at, s);
-        return s;
-    }
+    std::string text(std::size_t at, std::size_t length) const { return readText(bytes_, at, length); }
 
 private:
     std::span<const std::uint8_t> bytes_;

@@ -16,38 +16,6 @@ const std::array<LogListColumn, kLogListColumnCount> kLogListColumns = {{
     {"Dip", 600},
 }};
 
-// Texts on the card are free bytes: one holding a separator must not split into two columns.
-std::string csvField(const std::string& text)
-{
-    const bool plain = std::none_of(text.begin(), text.end(),
-                                    [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
-    if (plain)
-        return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
-}
-
-std::string cardTextUtf8(const std::string& text)
-{
-    std::string utf8;
-    utf8.reserve(text.size());
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            utf8 += c;
-        } else {
-            utf8 += static_cast<char>(0xC0 | b >> 6);
-            utf8 += static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return utf8;
-}
-
 namespace {
 
 template <typename Cells>

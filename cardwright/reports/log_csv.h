@@ -1,6 +1,8 @@
 // The log list of the log results window and its CSV export: nine columns, one row per record.
 #pragma once
 
+#include "base/bytes.h"
+#include "base/csv.h"
 #include "reports/log_record.h"
 
 #include <array>
@@ -26,12 +28,6 @@ std::string logListRowKey(std::size_t index);
 
 // Dip switch in upper-case hexadecimal without leading zeros.
 std::string dipSwitchText(std::uint8_t dip);
-
-// One CSV field: quoted (RFC 4180) when it holds a comma, a double quote or a line break.
-std::string csvField(const std::string& text);
-
-// A text of the card's single-byte characters (ISO 8859-1) in UTF-8.
-std::string cardTextUtf8(const std::string& text);
 
 // Header line and one line per record, each ending CR LF. A cell holding a comma, a double quote or a
 // line break is quoted (RFC 4180) so it cannot shift the columns; every other cell is written as shown.

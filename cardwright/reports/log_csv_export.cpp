@@ -1,6 +1,6 @@
 #include "reports/log_csv_export.h"
 
-#include "reports/file_bytes.h"
+#include "base/file_bytes.h"
 #include "reports/log_csv.h"
 
 namespace cw {

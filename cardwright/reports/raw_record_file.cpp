@@ -1,7 +1,7 @@
 #include "reports/raw_record_file.h"
 
 #include "reports/card_log_header.h"
-#include "reports/file_bytes.h"
+#include "base/file_bytes.h"
 
 #include <algorithm>
 

@@ -1,6 +1,8 @@
 // The statistics dump written after a statistics upload and by cardwright-cli stats-json.
 #include "reports/stats_record.h"
 
+#include "base/json_writer.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -8,28 +10,9 @@ namespace cw {
 
 namespace {
 
-// Each byte is the character of the same code; control characters are escaped so the text stays valid
-// JSON whatever the card holds.
 void appendText(std::string& out, const std::string& text)
 {
-    out += '"';
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (c < 0x20 || c == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else if (c < 0x80) {
-            out += ch;
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    out += '"';
+    out += jsonString(text);
 }
 
 // Gains are whole hundredths; written from the integer so the host's locale cannot turn the point into a

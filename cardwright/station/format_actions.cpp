@@ -1,6 +1,6 @@
 #include "station/format_actions.h"
 
-#include "station/titles.h"
+#include "base/titles.h"
 #include "station/transfer.h"
 
 namespace cw {

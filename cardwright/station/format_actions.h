@@ -4,10 +4,10 @@
 // cardwright-cli share these steps; the window runs the transfer on the programmer worker.
 #pragma once
 
-#include "station/card_formats.h"
+#include "cards/card_formats.h"
 #include "station/link_binding.h"
-#include "station/progress_sink.h"
-#include "station/prompts.h"
+#include "base/progress_sink.h"
+#include "base/prompts.h"
 #include "station/wizard_state.h"
 
 #include <filesystem>

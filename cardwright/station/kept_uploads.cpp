@@ -1,6 +1,6 @@
 #include "station/kept_uploads.h"
 
-#include "reports/file_bytes.h"
+#include "base/file_bytes.h"
 
 #include <system_error>
 

@@ -49,7 +49,7 @@ VlpRecord Vlp::Command(const VlpRecord& command)
         // A programmer that was only slow answers the command later, with the same sequence bit the
         // next command would carry: that late reply would be taken for the next command's. With the bit
         // turned over, the next command's own reply is the only one that matches.
-        if ((reply.address[0] | reply.address[1] << 8) == VLP_RESULT_NO_REPLY)
+        if (vlp::protocol::ResultWord(reply) == VLP_RESULT_NO_REPLY)
             if (auto flip = library_.function<decltype(::FlipSeq)>("FlipSeq"))
                 flip();
     } else {

@@ -15,7 +15,7 @@
 namespace cw {
 
 constexpr uint8_t replyOk = vlp::protocol::kReplyOk;
-constexpr uint8_t replyFill = 0xCC;
+constexpr uint8_t replyFill = vlp::protocol::kRecordFill;
 
 // A command record for device address 0 holding the given data bytes (the commands themselves are
 // spelled in vlplink/protocol.h).

@@ -2,7 +2,7 @@
 
 #include "reports/raw_record_file.h"
 #include "station/card_identity.h"
-#include "station/titles.h"
+#include "base/titles.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 
 #include "reports/card_log_header.h"
 #include "reports/log_record.h"
-#include "station/progress_sink.h"
-#include "station/prompts.h"
+#include "base/progress_sink.h"
+#include "base/prompts.h"
 #include "station/raw_record_buffer.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "station/programmer.h"
 
-#include "station/titles.h"
+#include "base/titles.h"
 
 #include <cctype>
 

@@ -8,7 +8,7 @@
 #include "station/link_binding.h"
 #include "station/port_failure.h"
 #include "station/port_session.h"
-#include "station/prompts.h"
+#include "base/prompts.h"
 #include "station/wizard_state.h"
 
 #include <optional>

@@ -1,10 +1,10 @@
 #include "station/record_upload.h"
 
-#include "reports/file_bytes.h"
+#include "base/file_bytes.h"
 #include "reports/raw_record_file.h"
 #include "station/port_session.h"
 #include "station/record_upload_order.h"
-#include "station/titles.h"
+#include "base/titles.h"
 
 #include <algorithm>
 #include <functional>

@@ -11,8 +11,8 @@
 #include "station/kept_uploads.h"
 #include "station/link_binding.h"
 #include "station/programmer.h"
-#include "station/progress_sink.h"
-#include "station/prompts.h"
+#include "base/progress_sink.h"
+#include "base/prompts.h"
 #include "station/raw_record_buffer.h"
 
 #include <filesystem>

@@ -49,7 +49,4 @@ private:
     std::map<std::string, void*> symbols_;
 };
 
-// The folder of the running executable (empty when the system cannot tell).
-std::string executableFolder();
-
 } // namespace cw

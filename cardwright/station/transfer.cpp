@@ -1,9 +1,9 @@
 #include "station/transfer.h"
 
-#include "reports/file_bytes.h"
-#include "station/card_image.h"
+#include "base/file_bytes.h"
+#include "cards/card_image.h"
 #include "station/port_session.h"
-#include "station/titles.h"
+#include "base/titles.h"
 #include "vlplink/portmap/slow_link.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "station/link_binding.h"
-#include "station/progress_sink.h"
-#include "station/prompts.h"
+#include "base/progress_sink.h"
+#include "base/prompts.h"
 
 #include <filesystem>
 #include <string>

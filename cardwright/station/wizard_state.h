@@ -1,13 +1,13 @@
 // The fields of the main window that page actions read and set. All start at 0 or false.
 #pragma once
 
+#include "compose/update_set.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
 
 namespace cw {
-
-enum UpdateMode : int16_t { DatasetUpdateCard = 0, SdUpdateFile = 1, BezelUpdateCard = 2 };
 
 // The records the identified card holds and nobody has uploaded from it yet: what a write would erase.
 struct CardRecords {

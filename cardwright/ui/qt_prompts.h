@@ -3,7 +3,7 @@
 // there for the user's answer, so the programmer worker can ask questions too.
 #pragma once
 
-#include "station/prompts.h"
+#include "base/prompts.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,5 +1,5 @@
 // tables.crc text of any shape: a table comes back only with every byte in range, else a reason.
-#include "station/crc_table.h"
+#include "cards/crc_table.h"
 
 #include <cstdlib>
 #include <sstream>

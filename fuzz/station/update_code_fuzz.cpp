@@ -5,9 +5,9 @@
 #include "compose/bezel_settings.h"
 #include "compose/update_card.h"
 #include "fuzz/fuzz_files.h"
-#include "station/card_formats.h"
-#include "station/card_image.h"
-#include "station/update_codes.h"
+#include "cards/card_formats.h"
+#include "cards/card_image.h"
+#include "cards/update_codes.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "bezel/colour_prompts.h"
 #include "bezel/slider_cases.h"
-#include "station/views/frm_card_options.h"
+#include "app/views/frm_card_options.h"
 
 #include <QCheckBox>
 #include <QFrame>

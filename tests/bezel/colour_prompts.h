@@ -2,7 +2,7 @@
 #pragma once
 
 #include "support/scripted_prompts.h"
-#include "station/prompts.h"
+#include "base/prompts.h"
 
 #include <cstdint>
 #include <optional>

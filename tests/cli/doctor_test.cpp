@@ -33,8 +33,8 @@ public: // the cases of a table reach the fixture through a Doctor&
         write("proc/1/comm", "systemd\n");
         write("ports", "# the KP7\nCOM65 " + (dir / "dev" / "ttyACM0").string() + " cdc_acm\n");
         setup.portMapVariable = (dir / "ports").string();
-        setup.executableFolder = dir / "bin";
-        setup.dataBase = dir / "data";
+        setup.places.executableFolder = dir / "bin";
+        setup.places.xdgDataHome = (dir / "data").string();
         setup.sysClassTty = dir / "sys";
         setup.devDir = dir / "dev";
         setup.proc = dir / "proc";
@@ -118,11 +118,11 @@ TEST_F(Doctor, EachBrokenPartIsTheProblemItIs)
         {"no update codes", [](Doctor& d) { fs::remove(d.dir / "bin" / "ucd_1298.e23"); }, {"updateCodes"},
          "no update-code files"},
         {"update-code variable names no folder",
-         [](Doctor& d) { d.setup.updateCodesVariable = (d.dir / "codes").string(); }, {"updateCodes"},
+         [](Doctor& d) { d.setup.places.updateCodes = (d.dir / "codes").string(); }, {"updateCodes"},
          "not a folder"},
         {"data folder blocked by a file", [](Doctor& d) { d.write("data/CardwrightData", "x"); }, {"dataFolder"},
          "not a folder"},
-        {"no home", [](Doctor& d) { d.setup.dataBase.clear(); }, {"dataFolder"}, "neither XDG_DATA_HOME nor HOME"},
+        {"no home", [](Doctor& d) { d.setup.places.xdgDataHome.reset(); }, {"dataFolder"}, "neither XDG_DATA_HOME nor HOME"},
     };
     for (const Case& c : cases) {
         fs::remove_all(dir.path());
@@ -159,7 +159,7 @@ TEST_F(Doctor, UpdateCodesAreLookedForInTheFolderTheVariableNames)
     fs::create_directories(dir / "codes");
     write("codes/ucd_sd_1298.e23", "code");
     write("codes/notes.txt", "not a code file");
-    setup.updateCodesVariable = (dir / "codes").string();
+    setup.places.updateCodes = (dir / "codes").string();
     const Finding f = finding("updateCodes");
     EXPECT_EQ(f.level, FindingLevel::Ok);
     EXPECT_NE(f.text.find("1 update-code file found"), std::string::npos) << f.text;

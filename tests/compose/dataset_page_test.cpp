@@ -3,7 +3,7 @@
 #include "support/scripted_prompts.h"
 #include "compose/views/dataset_page.h"
 #include "station/paths.h"
-#include "station/views/frm_card_options.h"
+#include "app/views/frm_card_options.h"
 #include "update_file.h"
 #include "support/temp_folder.h"
 

@@ -5,7 +5,7 @@
 #include "compose/views/payout_options_dialog.h"
 #include "interface/dataset_fixture.h"
 #include "station/qt_app.h"
-#include "station/views/frm_card_options.h"
+#include "app/views/frm_card_options.h"
 #include "support/temp_folder.h"
 
 #include <QAbstractButton>

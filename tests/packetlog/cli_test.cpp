@@ -1,6 +1,6 @@
 // cardwright-cli packet-log, run as a user would: the window's text on standard output.
 #include "card_maker.h"
-#include "reports/file_bytes.h"
+#include "base/file_bytes.h"
 #include "reports/packet_log_decode.h"
 #include "reports/raw_record_file.h"
 #include "support/temp_folder.h"

@@ -1,5 +1,5 @@
 // Runs cardwright-cli as a user would and checks exit status, output files and the messages.
-#include "reports/file_bytes.h"
+#include "base/file_bytes.h"
 #include "reports/raw_record_file.h"
 #include "support/card_header.h"
 #include "support/cli_run.h"

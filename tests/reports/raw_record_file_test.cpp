@@ -1,7 +1,7 @@
 #include "reports/raw_record_file.h"
 
 #include "support/card_header.h"
-#include "reports/file_bytes.h"
+#include "base/file_bytes.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

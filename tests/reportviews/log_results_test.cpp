@@ -2,7 +2,7 @@
 #include "support/scripted_prompts.h"
 #include "reports/views/frm_log_results.h"
 
-#include "reports/file_bytes.h"
+#include "base/file_bytes.h"
 #include "reportviews/log_fixture.h"
 #include "reportviews/modal_script.h"
 #include "ui/twips.h"

@@ -3,7 +3,7 @@
 #include "support/scripted_prompts.h"
 #include "reports/views/frm_log_results.h"
 
-#include "reports/file_bytes.h"
+#include "base/file_bytes.h"
 #include "reports/note_data.h"
 #include "reports/views/frm_display_note.h"
 #include "reports/views/frm_graph_data.h"

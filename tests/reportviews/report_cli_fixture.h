@@ -1,7 +1,7 @@
 // Runs cardwright-cli on raw record files built in the test and keeps what it printed.
 #pragma once
 
-#include "reports/file_bytes.h"
+#include "base/file_bytes.h"
 #include "reports/raw_record_file.h"
 #include "support/card_header.h"
 #include "support/cli_run.h"

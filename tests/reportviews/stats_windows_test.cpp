@@ -5,7 +5,7 @@
 #include "reportviews/modal_script.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_folder.h"
-#include "ui/twin_gauge.h"
+#include "reports/views/twin_gauge.h"
 
 #include <QLabel>
 #include <QPushButton>

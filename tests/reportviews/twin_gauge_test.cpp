@@ -1,4 +1,4 @@
-#include "ui/twin_gauge.h"
+#include "reports/views/twin_gauge.h"
 
 #include <QImage>
 #include <QLabel>

@@ -8,7 +8,7 @@
 
 #include "kp7sim.h"
 #include "station/link_binding.h"
-#include "station/prompts.h"
+#include "base/prompts.h"
 #include "support/kp7_sim.h"
 
 #include <filesystem>

@@ -1,5 +1,5 @@
 #include "station/kp7_fixture.h"
-#include "station/polling.h"
+#include "app/polling.h"
 #include "station/qt_app.h"
 #include "support/held_port.h"
 #include "support/sim_window.h"

@@ -3,7 +3,7 @@
 #include "station/card_identity.h"
 #include "station/paths.h"
 #include "station/qt_app.h"
-#include "station/views/frm_card_options.h"
+#include "app/views/frm_card_options.h"
 #include "support/temp_folder.h"
 
 #include <QAbstractButton>

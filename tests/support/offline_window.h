@@ -2,7 +2,7 @@
 // builds it from. Each fixture starts the station and makes the window in its own SetUp.
 #pragma once
 
-#include "station/views/frm_card_options.h"
+#include "app/views/frm_card_options.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_folder.h"
 

@@ -2,7 +2,7 @@
 // scripted queues.
 #pragma once
 
-#include "station/prompts.h"
+#include "base/prompts.h"
 
 #include <deque>
 #include <optional>

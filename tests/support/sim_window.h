@@ -4,7 +4,7 @@
 #pragma once
 
 #include "station/paths.h"
-#include "station/views/frm_card_options.h"
+#include "app/views/frm_card_options.h"
 #include "upload/sim_card.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 // update-card, option-card and sd-update against the simulated KP7, run as the user runs them: the card
 // the KP7 holds afterwards is the built image and identifies as the card it should be.
-#include "station/card_image.h"
+#include "cards/card_image.h"
 #include "station/programmer.h"
 #include "support/cli_run.h"
 #include "update_codes.h"

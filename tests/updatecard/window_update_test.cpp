@@ -1,6 +1,6 @@
 // The update pages of the main window (offscreen) against the simulated KP7: a dataset update card from
 // page 5 to page 9, an option card from page 8, and the SD update file from page 0 through page 10.
-#include "station/card_image.h"
+#include "cards/card_image.h"
 #include "support/update_window.h"
 
 #include <gtest/gtest.h>

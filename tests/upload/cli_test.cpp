@@ -2,7 +2,7 @@
 #include "card_maker.h"
 #include "reports/log_csv.h"
 #include "reports/raw_record_file.h"
-#include "station/card_image.h"
+#include "cards/card_image.h"
 #include "support/block_builder.h"
 #include "support/cli_run.h"
 #include "upload/sim_card.h"

@@ -1,7 +1,7 @@
 // A card write cut short - the programmer unplugged, silent, or refusing a command - at each point of the
 // transfer, then the card identified as the next polling tick would. A card whose write did not finish is
 // never taken for a good card of the kind being written; a finished write leaves exactly the image.
-#include "station/card_formats.h"
+#include "cards/card_formats.h"
 #include "station/programmer.h"
 #include "station/transfer.h"
 #include "support/card_header.h"

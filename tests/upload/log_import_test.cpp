@@ -1,7 +1,7 @@
 #include "support/scripted_prompts.h"
 #include "card_maker.h"
 #include "reports/log_record.h"
-#include "station/card_image.h"
+#include "cards/card_image.h"
 #include "station/log_import.h"
 #include "support/temp_folder.h"
 

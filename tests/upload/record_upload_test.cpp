@@ -3,7 +3,7 @@
 #include "reports/raw_record_file.h"
 #include "reports/stats_record.h"
 #include "station/record_upload.h"
-#include "station/card_image.h"
+#include "cards/card_image.h"
 #include "upload/sim_card.h"
 
 #include <gmock/gmock.h>

@@ -6,8 +6,8 @@
 #include "support/kp7_sim.h"
 #include "support/scripted_prompts.h"
 #include "station/link_binding.h"
-#include "station/progress_sink.h"
-#include "station/prompts.h"
+#include "base/progress_sink.h"
+#include "base/prompts.h"
 
 #include <gtest/gtest.h>
 

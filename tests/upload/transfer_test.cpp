@@ -1,4 +1,4 @@
-#include "station/card_formats.h"
+#include "cards/card_formats.h"
 #include "station/transfer.h"
 #include "upload/sim_card.h"
 #include "vlplink/portmap/slow_link.h"

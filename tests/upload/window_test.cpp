@@ -1,10 +1,10 @@
 // The card actions through the main window (offscreen), against the simulated KP7.
 #include "card_maker.h"
 #include "reports/views/frm_log_results.h"
-#include "station/card_image.h"
+#include "cards/card_image.h"
 #include "station/paths.h"
 #include "station/qt_app.h"
-#include "station/views/frm_card_options.h"
+#include "app/views/frm_card_options.h"
 #include "support/sim_window.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 #include "compose/views/bezel_page.h"
 
 #include "compose/bezel_settings.h"
-#include "station/views/frm_card_options.h"
+#include "compose/views/page_host.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -53,7 +53,7 @@ void paintPreview(QFrame* preview, const BezelColour& colour)
 
 class BezelPage : public QObject {
 public:
-    explicit BezelPage(frmCardOptions& window);
+    explicit BezelPage(PageHost& window);
 
     void mirror();
 
@@ -66,7 +66,7 @@ private:
     void connectFrame(BezelGroup group, const QString& key, int firstSlider);
     void pickColour(BezelGroup group);
 
-    frmCardOptions& window_;
+    PageHost& window_;
     BezelSettings& settings_;
     std::array<ColourFrame, 2> frames_;
     QCheckBox* stackerFull_ = nullptr;
@@ -75,8 +75,8 @@ private:
     bool disabledPreviewPressed_ = false;
 };
 
-BezelPage::BezelPage(frmCardOptions& window)
-    : QObject(&window), window_(window), settings_(window.station().bezel)
+BezelPage::BezelPage(PageHost& window)
+    : QObject(window.widget()), window_(window), settings_(window.work().bezel)
 {
     connectFrame(BezelGroup::Operational, QStringLiteral("Operational"), 0);
     connectFrame(BezelGroup::Disabled, QStringLiteral("Disabled"), 3);
@@ -91,7 +91,7 @@ BezelPage::BezelPage(frmCardOptions& window)
                 [this, i] { settings_.rejectRetries = static_cast<std::uint8_t>(i + 1); });
     }
 
-    connect(&window, &frmCardOptions::mirrored, this, &BezelPage::mirror);
+    window.whenMirrored(this, [this] { mirror(); });
     mirror();
 }
 
@@ -182,7 +182,7 @@ void BezelPage::pickColour(BezelGroup group)
 
 } // namespace
 
-void installBezelActions(frmCardOptions& window)
+void installBezelActions(PageHost& window)
 {
     new BezelPage(window);
 }

@@ -4,8 +4,8 @@
 
 namespace cw {
 
-class frmCardOptions;
+class PageHost;
 
-void installBezelActions(frmCardOptions& window);
+void installBezelActions(PageHost& window);
 
 } // namespace cw

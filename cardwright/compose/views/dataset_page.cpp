@@ -5,8 +5,8 @@
 #include "compose/dataset_edit.h"
 #include "compose/dataset_reader.h"
 #include "compose/update_card.h"
-#include "station/titles.h"
-#include "station/views/frm_card_options.h"
+#include "base/titles.h"
+#include "compose/views/page_host.h"
 #include "ui/placement.h"
 #include "ui/wait_cursor.h"
 
@@ -86,28 +86,28 @@ void fillList(QTreeWidget* view, const std::vector<ListRow>& rows)
     }
 }
 
-void tell(frmCardOptions& window, const std::string& refusal)
+void tell(PageHost& window, const std::string& refusal)
 {
     window.prompts().message(refusal, productTitle, Icon::Warning);
 }
 
 // Every edit of the dataset ends here: the tree, the value lists and the payout lists show the model.
-void edited(frmCardOptions& window)
+void edited(PageHost& window)
 {
     showDataset(window);
     datasetEdited(window);
 }
 
 // Moves a channel, asking first when the target already pays another value.
-void moveChannel(frmCardOptions& window, int from, int to)
+void moveChannel(PageHost& window, int from, int to)
 {
-    Station& station = window.station();
-    if (const std::optional<std::string> question = MoveChannelQuestion(station.dataset, from, to))
+    UpdateWork& work = window.work();
+    if (const std::optional<std::string> question = MoveChannelQuestion(work.dataset, from, to))
         if (window.prompts().message(*question, productTitle, Icon::Question, Buttons::YesNoCancelDefaultNo) !=
             Answer::Yes)
             return;
-    MovePayoutDevice(station.payoutDevices, station.dataset, from, to);
-    MoveChannel(station.dataset, from, to);
+    MovePayoutDevice(work.payoutDevices, work.dataset, from, to);
+    MoveChannel(work.dataset, from, to);
     edited(window);
 }
 
@@ -115,14 +115,14 @@ void moveChannel(frmCardOptions& window, int from, int to)
 // refused one.
 class PulseEditor : public QDialog {
 public:
-    PulseEditor(frmCardOptions& window, int channel)
-        : QDialog(&window), window_(window), channel_(channel), box_(new QLineEdit(this))
+    PulseEditor(PageHost& window, int channel)
+        : QDialog(window.widget()), window_(window), channel_(channel), box_(new QLineEdit(this))
     {
         setObjectName(QStringLiteral("frmPulses"));
         setWindowTitle(QStringLiteral("Change pulses for Channel %1").arg(channel));
         setMinimumWidth(ui::twips(4500)); // room for the title in the window manager's bar
         box_->setObjectName(QStringLiteral("txtPulses"));
-        box_->setText(QString::number(window.station().dataset.channelPulses[channel]));
+        box_->setText(QString::number(window.work().dataset.channelPulses[channel]));
         box_->selectAll();
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(new QLabel(QStringLiteral("Pulses for Channel %1:").arg(channel), this));
@@ -139,7 +139,7 @@ private:
     void commit()
     {
         const EditRefusal refusal =
-            SetChannelPulses(window_.station().dataset, channel_, box_->text().toStdString());
+            SetChannelPulses(window_.work().dataset, channel_, box_->text().toStdString());
         if (refusal) {
             tell(window_, *refusal);
             box_->selectAll();
@@ -150,7 +150,7 @@ private:
         accept();
     }
 
-    frmCardOptions& window_;
+    PageHost& window_;
     int channel_;
     QLineEdit* box_;
 };
@@ -159,7 +159,7 @@ private:
 // cell past the first column, committed by Enter.
 class CellEditor : public QObject {
 public:
-    CellEditor(frmCardOptions& window, QTreeWidget* view, bool mdb)
+    CellEditor(PageHost& window, QTreeWidget* view, bool mdb)
         : QObject(view), window_(window), view_(view), mdb_(mdb), box_(new QLineEdit(view->viewport()))
     {
         box_->setObjectName(view->objectName() + QStringLiteral("Editor"));
@@ -188,7 +188,7 @@ private:
 
     void commit()
     {
-        DatasetModel& model = window_.station().dataset;
+        DatasetModel& model = window_.work().dataset;
         const std::string text = box_->text().toStdString();
         box_->clear();
         box_->hide();
@@ -201,7 +201,7 @@ private:
         edited(window_);
     }
 
-    frmCardOptions& window_;
+    PageHost& window_;
     QTreeWidget* view_;
     bool mdb_;
     QLineEdit* box_;
@@ -210,7 +210,7 @@ private:
 };
 
 // Opened over a channel node; it deletes itself once closed.
-void channelMenu(frmCardOptions& window, QTreeWidget* tree, const QPoint& at)
+void channelMenu(PageHost& window, QTreeWidget* tree, const QPoint& at)
 {
     QTreeWidgetItem* item = tree->itemAt(at);
     const int channel = item ? item->data(0, Qt::UserRole + 1).toInt() : 0;
@@ -219,68 +219,26 @@ void channelMenu(frmCardOptions& window, QTreeWidget* tree, const QPoint& at)
     auto* menu = new QMenu(tree);
     menu->setObjectName(QStringLiteral("mnuDataset"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(menu->addAction(QStringLiteral("Change pulses for")), &QAction::triggered, &window,
+    QObject::connect(menu->addAction(QStringLiteral("Change pulses for")), &QAction::triggered, window.widget(),
                      [&window, channel] {
                          // After the menu has closed, so the editor is the only modal window.
-                         QTimer::singleShot(0, &window, [&window, channel] { PulseEditor(window, channel).exec(); });
+                         QTimer::singleShot(0, window.widget(), [&window, channel] { PulseEditor(window, channel).exec(); });
                      });
     QMenu* move = menu->addMenu(QStringLiteral("Change Channel %1 to ").arg(channel));
     for (int to = 1; to <= kChannels; ++to) {
         if (to == channel)
             continue; // a channel is not moved onto itself
-        QObject::connect(move->addAction(QStringLiteral("Channel %1").arg(to)), &QAction::triggered, &window,
+        QObject::connect(move->addAction(QStringLiteral("Channel %1").arg(to)), &QAction::triggered, window.widget(),
                          [&window, channel, to] { moveChannel(window, channel, to); });
     }
     menu->popup(tree->viewport()->mapToGlobal(at));
 }
 
-void keepScratchCopy(Station& station, Prompts& prompts)
-{
-    std::string error;
-    if (!KeepDatasetScratchCopy(station.dataFolder, station.updateSet.datasetBytes, error))
-        prompts.message(error, productTitle, Icon::Warning);
-}
-
-void LoadUpdateFile(frmCardOptions& window)
-{
-    Station& station = window.station();
-    Wizard& wizard = station.wizard;
-    const bool bezel = wizard.state.updateMode == BezelUpdateCard;
-    wizard.UpdateFileLoadStarted();
-    window.mirror();
-    window.stopPolling();
-    const std::optional<std::string> file = window.prompts().openFile(
-        bezel ? "Select a self aligning bezel file" : "Select a TK480 dataset", bezel ? "Self aligning bezel *.rbz|*.rbz" : "TK480 dataset *.bv1|*.bv1",
-        station.dataFolder.string());
-    if (file) {
-        ui::WaitCursor wait;
-        std::optional<LoadedUpdate> loaded =
-            ReadUpdateFile(*file, bezel ? UpdateFileKind::Bezel : UpdateFileKind::Dataset, window.prompts());
-        if (loaded) {
-            station.updateSet = std::move(loaded->set);
-            if (!bezel) {
-                station.dataset = std::move(loaded->model);
-                // A new file's tree starts with its channels collapsed.
-                if (auto* tree = window.control<QTreeWidget>(QStringLiteral("tvNotes")))
-                    tree->clear();
-                keepScratchCopy(station, window.prompts());
-                showDataset(window);
-                showInterfaces(window, station.updateSet.interfaceCodes);
-            }
-            wizard.UpdateFileLoaded(station.updateSet, bezel);
-        }
-    }
-    if (wizard.state.updateMode != SdUpdateFile)
-        window.startPolling();
-    wizard.UpdateFileLoadEnded();
-    window.mirror();
-}
-
 } // namespace
 
-void showDataset(frmCardOptions& window)
+void showDataset(PageHost& window)
 {
-    DatasetModel& model = window.station().dataset;
+    DatasetModel& model = window.work().dataset;
     // Drawing never writes back: a loaded dataset stays as the file has it until the user edits it.
     const DatasetView view = DrawDataset(model);
     if (auto* tree = window.control<QTreeWidget>(QStringLiteral("tvNotes"))) {
@@ -304,12 +262,11 @@ void showDataset(frmCardOptions& window)
     fillList(window.control<QTreeWidget>(kId003List), view.id003);
 }
 
-void installDatasetActions(frmCardOptions& window)
+void installDatasetActions(PageHost& window)
 {
-    window.setAction(QString::fromStdString(ctl::bttnLoadDataset), [&window] { LoadUpdateFile(window); });
     if (auto* tree = window.control<QTreeWidget>(QStringLiteral("tvNotes"))) {
         tree->setContextMenuPolicy(Qt::CustomContextMenu);
-        QObject::connect(tree, &QWidget::customContextMenuRequested, &window,
+        QObject::connect(tree, &QWidget::customContextMenuRequested, window.widget(),
                          [&window, tree](const QPoint& at) { channelMenu(window, tree, at); });
     }
     if (auto* countries = window.control<QTreeWidget>(kCctCountryList))

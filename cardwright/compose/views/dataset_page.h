@@ -8,7 +8,7 @@
 
 namespace cw {
 
-class frmCardOptions;
+class PageHost;
 
 // The value lists of page 7 (the interface page shows the ones its interface uses).
 inline const QString kCctChannelList = QString::fromStdString(ifc::lvCCTChannels);
@@ -17,9 +17,9 @@ inline const QString kMdbList = QString::fromStdString(ifc::lvMDB);
 inline const QString kId003List = QString::fromStdString(ifc::lvID003);
 
 // The load button, the tree's context menu and the list editors.
-void installDatasetActions(frmCardOptions& window);
+void installDatasetActions(PageHost& window);
 
 // Redraws the tree and the lists from the station's dataset model.
-void showDataset(frmCardOptions& window);
+void showDataset(PageHost& window);
 
 } // namespace cw

@@ -4,8 +4,8 @@
 #include "compose/views/model_widgets.h"
 #include "compose/views/payout_options_dialog.h"
 #include "reports/views/report_widgets.h"
-#include "station/titles.h"
-#include "station/views/frm_card_options.h"
+#include "base/titles.h"
+#include "compose/views/page_host.h"
 #include "ui/placement.h"
 
 #include <QCheckBox>
@@ -28,12 +28,13 @@ constexpr int kEntryRole = Qt::UserRole;
 constexpr int kPayoutTop = 2900;          // the payout frame's top on the page
 constexpr int kShortInterfaceList = 2150; // the interface list's height above it
 
-PayoutContext payoutContext(Station& station)
+PayoutContext payoutContext(PageHost& window)
 {
-    return {station.payoutDevices, station.dataset, station.dataFolder};
+    UpdateWork& work = window.work();
+    return {work.payoutDevices, work.dataset, window.dataFolder()};
 }
 
-QTreeWidget* list(frmCardOptions& window, const std::string& name)
+QTreeWidget* list(PageHost& window, const std::string& name)
 {
     return window.control<QTreeWidget>(QString::fromStdString(name));
 }
@@ -85,69 +86,69 @@ void showPayoutRows(QTreeWidget* widget, const std::vector<PayoutRow>& rows)
 }
 
 // Check boxes, text boxes and choosers of the page keep the model up to date as the user changes them.
-void followEdits(frmCardOptions& window)
+void followEdits(PageHost& window)
 {
-    Station& station = window.station();
-    station.interfacePage.controls.forEach([&](const std::string& name, Control&) {
+    UpdateWork& work = window.work();
+    work.interfacePage.controls.forEach([&](const std::string& name, Control&) {
         if (name == ifc::chkKeepInterface)
             return;
         QWidget* widget = window.control(QString::fromStdString(name));
-        auto model = [&station, name]() { return station.interfacePage.controls.find(name); };
+        auto model = [&work, name]() { return work.interfacePage.controls.find(name); };
         if (auto* box = qobject_cast<QCheckBox*>(widget))
-            QObject::connect(box, &QCheckBox::clicked, &window, [model](bool checked) { model()->checked = checked; });
+            QObject::connect(box, &QCheckBox::clicked, window.widget(), [model](bool checked) { model()->checked = checked; });
         else if (auto* text = qobject_cast<QLineEdit*>(widget))
-            QObject::connect(text, &QLineEdit::textEdited, &window,
+            QObject::connect(text, &QLineEdit::textEdited, window.widget(),
                              [model](const QString& typed) { model()->caption = typed.toStdString(); });
         else if (auto* chooser = qobject_cast<QComboBox*>(widget))
-            QObject::connect(chooser, &QComboBox::activated, &window,
+            QObject::connect(chooser, &QComboBox::activated, window.widget(),
                              [model, chooser] { model()->caption = chooser->currentText().toStdString(); });
     });
 }
 
-void connectList(frmCardOptions& window)
+void connectList(PageHost& window)
 {
-    Station& station = window.station();
+    UpdateWork& work = window.work();
     QTreeWidget* interfaces = list(window, ifc::lv1);
-    QObject::connect(interfaces, &QTreeWidget::itemChanged, &window,
-                     [&window, &station, interfaces](QTreeWidgetItem* item, int column) {
+    QObject::connect(interfaces, &QTreeWidget::itemChanged, window.widget(),
+                     [&window, &work, interfaces](QTreeWidgetItem* item, int column) {
                          if (column != 0)
                              return;
-                         station.interfacePage.SelectInterface(interfaces->indexOfTopLevelItem(item),
-                                                               payoutContext(station));
+                         work.interfacePage.SelectInterface(interfaces->indexOfTopLevelItem(item),
+                                                               payoutContext(window));
                          mirrorInterfacePage(window);
                      });
-    QObject::connect(interfaces->model(), &QAbstractItemModel::modelReset, &window,
-                     [&station] { station.interfacePage.ClearInterfaceList(); });
+    QObject::connect(interfaces->model(), &QAbstractItemModel::modelReset, window.widget(),
+                     [&work] { work.interfacePage.ClearInterfaceList(); });
     QObject::connect(window.control<QCheckBox>(QString::fromStdString(ifc::chkKeepInterface)), &QCheckBox::clicked,
-                     &window, [&window, &station](bool checked) {
-                         station.interfacePage.SetKeepInterface(checked);
+                     window.widget(), [&window, &work](bool checked) {
+                         work.interfacePage.SetKeepInterface(checked);
                          mirrorInterfacePage(window);
                      });
 }
 
-void connectPayoutLists(frmCardOptions& window)
+void connectPayoutLists(PageHost& window)
 {
     for (const std::string& name : {ifc::lvValidatorOptions, ifc::lvPayoutOptions})
-        QObject::connect(list(window, name), &QTreeWidget::itemDoubleClicked, &window,
+        QObject::connect(list(window, name), &QTreeWidget::itemDoubleClicked, window.widget(),
                          [&window](QTreeWidgetItem* item) {
                              // The dialog's redraw replaces the rows, so it opens once the click is over.
                              const int entry = item->data(0, kEntryRole).toInt();
-                             QTimer::singleShot(0, &window, [&window, entry] { openPayoutDialog(window, entry); });
+                             QTimer::singleShot(0, window.widget(), [&window, entry] { openPayoutDialog(window, entry); });
                          });
     window.setAction(QString::fromStdString(ifc::bttnLoadSavedOptions), [&window] {
-        Station& station = window.station();
-        if (const std::optional<std::string> problem = station.interfacePage.LoadSavedOptions(payoutContext(station)))
+        UpdateWork& work = window.work();
+        if (const std::optional<std::string> problem = work.interfacePage.LoadSavedOptions(payoutContext(window)))
             window.prompts().message(*problem, productTitle, Icon::Warning);
         mirrorInterfacePage(window);
     });
 }
 
 // Settings that were not used are told once the window shows, like the other start-up messages.
-void tellRefusedSettings(frmCardOptions& window, const std::vector<std::string>& refused)
+void tellRefusedSettings(PageHost& window, const std::vector<std::string>& refused)
 {
     if (refused.empty())
         return;
-    QTimer::singleShot(0, &window, [&window, refused] {
+    QTimer::singleShot(0, window.widget(), [&window, refused] {
         for (const std::string& message : refused)
             window.prompts().message(message, productTitle, Icon::Warning);
     });
@@ -228,18 +229,18 @@ void buildInterfaceOptions(QWidget* frame)
         ->setGeometry(twipsRect(0, 1300, 8700, 1850));
 }
 
-void showInterfaces(frmCardOptions& window, const std::vector<std::string>& codes)
+void showInterfaces(PageHost& window, const std::vector<std::string>& codes)
 {
-    window.station().interfacePage.FillInterfaceList(codes);
+    window.work().interfacePage.FillInterfaceList(codes);
     mirrorInterfacePage(window);
 }
 
-void installInterfaceActions(frmCardOptions& window)
+void installInterfaceActions(PageHost& window)
 {
-    Station& station = window.station();
+    UpdateWork& work = window.work();
     const CcTalkKeySettings settings = ReadCcTalkKeySettings();
-    station.payoutDevices = PayoutStartValues(settings.keys);
-    station.interfacePage = InterfacePage(settings.keys.bnvKey);
+    work.payoutDevices = PayoutStartValues(settings.keys);
+    work.interfacePage = InterfacePage(settings.keys.bnvKey);
     followEdits(window);
     connectList(window);
     connectPayoutLists(window);
@@ -247,9 +248,9 @@ void installInterfaceActions(frmCardOptions& window)
     tellRefusedSettings(window, settings.refused);
 }
 
-void mirrorInterfacePage(frmCardOptions& window)
+void mirrorInterfacePage(PageHost& window)
 {
-    const InterfacePage& page = window.station().interfacePage;
+    const InterfacePage& page = window.work().interfacePage;
     page.controls.forEach([&window](const std::string& name, const Control& control) {
         if (QWidget* widget = window.control(QString::fromStdString(name)))
             ui::showControl(widget, control);
@@ -277,23 +278,23 @@ void mirrorInterfacePage(frmCardOptions& window)
     showPayoutRows(list(window, ifc::lvPayoutOptions), page.payoutLists.payouts);
 }
 
-void datasetEdited(frmCardOptions& window)
+void datasetEdited(PageHost& window)
 {
-    Station& station = window.station();
-    station.interfacePage.DatasetEdited(payoutContext(station));
+    UpdateWork& work = window.work();
+    work.interfacePage.DatasetEdited(payoutContext(window));
     mirrorInterfacePage(window);
 }
 
-void openPayoutDialog(frmCardOptions& window, int entry)
+void openPayoutDialog(PageHost& window, int entry)
 {
-    Station& station = window.station();
+    UpdateWork& work = window.work();
     if (entry < 0 || entry >= kPayoutDevices)
         return;
-    PayoutOptionsDialog dialog(PayoutDialog::Open(station.payoutDevices, entry, station.dataset),
-                               station.payoutDevices, window.prompts(), &window);
+    PayoutOptionsDialog dialog(PayoutDialog::Open(work.payoutDevices, entry, work.dataset),
+                               work.payoutDevices, window.prompts(), window.widget());
     if (dialog.exec() != QDialog::Accepted)
         return;
-    station.interfacePage.ShowPayoutOptions(payoutContext(station));
+    work.interfacePage.ShowPayoutOptions(payoutContext(window));
     mirrorInterfacePage(window);
 }
 

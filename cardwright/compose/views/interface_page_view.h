@@ -9,27 +9,27 @@ class QWidget;
 
 namespace cw {
 
-class frmCardOptions;
+class PageHost;
 
 // Creates page 7's option controls in the page's options frame, with their objectNames.
 void buildInterfaceOptions(QWidget* frame);
 
 // The interface codes of a newly loaded dataset file, in file order (UpdateSet::interfaceCodes): fills
 // the list, checks the first row and sets the options up.
-void showInterfaces(frmCardOptions& window, const std::vector<std::string>& codes);
+void showInterfaces(PageHost& window, const std::vector<std::string>& codes);
 
 // Sets the interface page and the payout device table to their start values (with the ccTalk key
 // settings) and hooks page 7's controls.
-void installInterfaceActions(frmCardOptions& window);
+void installInterfaceActions(PageHost& window);
 
 // Shows the model on the page; every change of the model outside the page's own handlers ends with it.
-void mirrorInterfacePage(frmCardOptions& window);
+void mirrorInterfacePage(PageHost& window);
 
 // After an edit of the note tree: the payout lists, when shown, are drawn again from the dataset.
-void datasetEdited(frmCardOptions& window);
+void datasetEdited(PageHost& window);
 
 // "Set CC1 Options" for one payout table entry (0 the validator, k the payout device of channel k);
 // applying redraws the payout lists.
-void openPayoutDialog(frmCardOptions& window, int entry);
+void openPayoutDialog(PageHost& window, int entry);
 
 } // namespace cw

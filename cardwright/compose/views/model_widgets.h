@@ -1,7 +1,7 @@
 // Widgets of the composition pages and dialogs that mirror a model.
 #pragma once
 
-#include "station/control_model.h"
+#include "base/control_model.h"
 
 #include <string>
 #include <vector>

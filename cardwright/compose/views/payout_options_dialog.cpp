@@ -2,7 +2,7 @@
 
 #include "compose/views/model_widgets.h"
 #include "reports/views/report_widgets.h"
-#include "station/titles.h"
+#include "base/titles.h"
 #include "ui/placement.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "compose/payout_dialog.h"
-#include "station/prompts.h"
+#include "base/prompts.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "reports/views/calibration_chart.h"
 #include "reports/views/calibration_png.h"
 
-#include "reports/file_bytes.h"
+#include "base/file_bytes.h"
 #include "reports/log_csv.h"
 #include "ui/twips.h"
 

@@ -1,10 +1,10 @@
 #include "reports/views/frm_display_note.h"
 
-#include "reports/file_bytes.h"
+#include "base/file_bytes.h"
 #include "reports/note_data.h"
 #include "reports/views/note_plot_box.h"
 #include "reports/views/report_widgets.h"
-#include "station/titles.h"
+#include "base/titles.h"
 #include "ui/anchors.h"
 #include "ui/twips.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "reports/log_record.h"
-#include "station/prompts.h"
+#include "base/prompts.h"
 
 #include <QColor>
 #include <QDialog>

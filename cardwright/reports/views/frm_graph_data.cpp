@@ -1,9 +1,9 @@
 #include "reports/views/frm_graph_data.h"
 
-#include "reports/file_bytes.h"
+#include "base/file_bytes.h"
 #include "reports/views/calibration_chart.h"
 #include "reports/views/report_widgets.h"
-#include "station/titles.h"
+#include "base/titles.h"
 #include "ui/anchors.h"
 
 #include <QChartView>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "reports/calibration_series.h"
-#include "station/prompts.h"
+#include "base/prompts.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "reports/views/frm_log_results.h"
 
-#include "reports/file_bytes.h"
+#include "base/file_bytes.h"
 #include "reports/log_csv.h"
 #include "reports/log_csv_export.h"
 #include "reports/note_data.h"
@@ -10,7 +10,7 @@
 #include "reports/views/frm_transaction.h"
 #include "reports/views/log_list_model.h"
 #include "reports/views/report_widgets.h"
-#include "station/titles.h"
+#include "base/titles.h"
 #include "ui/anchors.h"
 #include "ui/window_place.h"
 #include "ui/twips.h"

@@ -1,10 +1,10 @@
 #include "reports/views/frm_packet_log.h"
 
-#include "reports/file_bytes.h"
+#include "base/file_bytes.h"
 #include "reports/views/packet_log_view.h"
 #include "reports/views/text_feed.h"
 #include "reports/views/report_widgets.h"
-#include "station/titles.h"
+#include "base/titles.h"
 #include "ui/anchors.h"
 
 #include <QComboBox>

@@ -6,7 +6,7 @@
 
 #include "reports/packet_log_decode.h"
 #include "reports/packet_log_text.h"
-#include "station/prompts.h"
+#include "base/prompts.h"
 
 #include <QDialog>
 

@@ -4,7 +4,7 @@
 
 #include "reports/log_record.h"
 #include "reports/stats_record.h"
-#include "station/prompts.h"
+#include "base/prompts.h"
 
 #include <QDialog>
 

@@ -1,12 +1,12 @@
 #include "reports/views/frm_stats_results.h"
 
-#include "reports/file_bytes.h"
+#include "base/file_bytes.h"
 #include "reports/log_csv.h"
 #include "reports/stats_results.h"
-#include "station/titles.h"
+#include "base/titles.h"
 #include "reports/views/report_widgets.h"
 #include "ui/anchors.h"
-#include "ui/twin_gauge.h"
+#include "reports/views/twin_gauge.h"
 #include "ui/twips.h"
 
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 #include "reports/views/frm_transaction.h"
 
-#include "reports/file_bytes.h"
+#include "base/file_bytes.h"
 #include "reports/transaction_stats.h"
-#include "station/titles.h"
+#include "base/titles.h"
 #include "reports/views/report_widgets.h"
 #include "ui/anchors.h"
 

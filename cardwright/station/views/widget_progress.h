@@ -2,7 +2,7 @@
 // is queued to the user-interface thread; widgets that are gone by then are skipped.
 #pragma once
 
-#include "station/progress_sink.h"
+#include "base/progress_sink.h"
 
 #include <QLabel>
 #include <QPointer>
