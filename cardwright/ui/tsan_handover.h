@@ -1,20 +1,14 @@
 // Queued calls between our threads, made visible to ThreadSanitizer. The distribution's Qt is not built
-// with -fsanitize=thread and locks its event queues with futexes TSan does not see, so what one thread
-// writes before posting a queued call and the receiving thread reads in that call would be reported as a
-// race. postQueued and callBlocking post through Qt as usual and, in a thread-sanitizer build, tell TSan
-// about the hand-over: a release on the receiving thread before the call is posted, an acquire on it as
-// the first thing the call does (and back to the caller for a blocking call's result). Everything else
-// two threads share must still be locked or atomic, or TSan reports it. In other builds the annotations
-// are empty.
-//
-// The release and acquire are keyed by the receiving QThread, as Qt's own lock is per thread's queue.
-// The called function reads nothing the poster wrote before its acquire: it finds the key with
-// QThread::currentThread(), not in its captures.
+// with -fsanitize=thread and hands queued calls over under futexes and atomic counts TSan does not see,
+// so what one thread writes before posting a queued call and the receiving thread reads in that call
+// would be reported as a race, and so would the function's destruction by whichever thread drops Qt's
+// last reference to it. postQueued and callBlocking post through Qt as usual with the function wrapped
+// so that, in a thread-sanitizer build, TSan is told of each hand-over; everything else two threads share
+// must still be locked or atomic, or TSan reports it. In other builds the annotations are empty.
 #pragma once
 
 #include <QMetaObject>
 #include <QObject>
-#include <QThread>
 
 #include <utility>
 
@@ -32,31 +26,53 @@
 
 namespace cw::ui {
 
-// Before posting to thread: all this thread wrote so far is handed over.
-inline void handOverTo([[maybe_unused]] const QThread* thread)
+namespace detail {
+
+inline void release([[maybe_unused]] const void* key)
 {
 #ifdef CW_TSAN_HANDOVER
-    __tsan_release(const_cast<QThread*>(thread));
+    __tsan_release(const_cast<void*>(key));
 #endif
 }
 
-// First thing in a call that arrived on this thread: takes over what its poster handed over.
-inline void takeOver()
+inline void acquire([[maybe_unused]] const void* key)
 {
 #ifdef CW_TSAN_HANDOVER
-    __tsan_acquire(QThread::currentThread());
+    __tsan_acquire(const_cast<void*>(key));
 #endif
 }
+
+// The function as Qt keeps it in its queued call, keyed by its own address: put in place (Qt moves it
+// into its call object before posting) it releases there what the posting thread wrote so far; the call
+// acquires that first and releases at its end; the destructor acquires first, so the thread that
+// destroys it, called or not, comes after both. Nothing of it is read before an acquire.
+template <class Fn>
+class HandedOver {
+public:
+    explicit HandedOver(Fn fn) : fn_(std::move(fn)) { release(this); }
+    HandedOver(const HandedOver& other) : fn_(other.fn_) { release(this); }
+    HandedOver(HandedOver&& other) noexcept : fn_(std::move(other.fn_)) { release(this); }
+    HandedOver& operator=(const HandedOver&) = delete;
+    ~HandedOver() { acquire(this); }
+
+    void operator()()
+    {
+        acquire(this);
+        fn_();
+        release(this);
+    }
+
+private:
+    Fn fn_;
+};
+
+} // namespace detail
 
 // Runs fn on receiver's thread from its event loop, later.
 template <class Fn>
 void postQueued(QObject* receiver, Fn fn)
 {
-    handOverTo(receiver->thread());
-    QMetaObject::invokeMethod(receiver, [fn = std::move(fn)]() mutable {
-        takeOver();
-        fn();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(receiver, detail::HandedOver<Fn>(std::move(fn)), Qt::QueuedConnection);
 }
 
 // Runs fn on receiver's thread (another thread than this one) and waits for its result.
@@ -64,14 +80,13 @@ template <class Fn>
 auto callBlocking(QObject* receiver, Fn fn) -> decltype(fn())
 {
     decltype(fn()) result{};
-    QThread* const caller = QThread::currentThread();
-    handOverTo(receiver->thread());
-    QMetaObject::invokeMethod(receiver, [&] {
-        takeOver();
+    auto call = [&] {
         result = fn();
-        handOverTo(caller);
-    }, Qt::BlockingQueuedConnection);
-    takeOver();
+        detail::release(&result);
+    };
+    QMetaObject::invokeMethod(receiver, detail::HandedOver<decltype(call)>(std::move(call)),
+                              Qt::BlockingQueuedConnection);
+    detail::acquire(&result);
     return result;
 }
 

@@ -21,13 +21,18 @@ int counter = 0;
 // Out of line, so the report names it.
 [[gnu::noinline]] void RaceProbeWrite(int by) { counter += by; }
 
+// The worker writes in a call it posts to itself: the main thread may learn of the end of the first
+// call (whichever thread drops Qt's last reference to a call comes after it), never of the second, so
+// the two writes are unordered however the threads run.
 void race(QCoreApplication& app, QObject* worker)
 {
-    cw::ui::postQueued(worker, [&app] {
-        RaceProbeWrite(1);
-        cw::ui::postQueued(&app, [&app] { app.quit(); });
+    cw::ui::postQueued(worker, [&app, worker] {
+        cw::ui::postQueued(worker, [&app] {
+            RaceProbeWrite(1);
+            cw::ui::postQueued(&app, [&app] { app.quit(); });
+        });
     });
-    RaceProbeWrite(2);  // after the post: not ordered with the worker's write
+    RaceProbeWrite(2);
 }
 
 void handOver(QCoreApplication& app, QObject* worker, int& value, std::string& text)
