@@ -71,7 +71,9 @@ public:
     // host writes piles up until the host's queue is full. Un-stalled, it reads the backlog.
     void SetStalled(bool stalled);
     bool Stalled() const { return stalled_.load(); }
-    // Closes the pty as an unplugged device would; Replug opens a new one (a new slave path).
+    // Closes the pty as an unplugged device would; Replug opens a new one (a new slave path) and the
+    // programmer starts afresh: reading frames (no raw handler), not stalled, no write dialogue open.
+    // Cards, faults armed and the reply delay stay: they are the test's, not the programmer's state.
     void HangUp();
     bool Replug(std::string* error = nullptr);
 

@@ -75,6 +75,14 @@ void Simulator::HangUp() { Stop(); }
 bool Simulator::Replug(std::string* error)
 {
     Stop();
+    {
+        // Powered up again, the programmer starts afresh: it reads frames (a download's raw mode that the
+        // host gave up is over), its firmware is not hung and no write dialogue is open.
+        std::lock_guard lock(mutex_);
+        rawHandler_ = nullptr;
+        dialogue_ = {};
+        stalled_.store(false);
+    }
     if (!Start(error))
         return false;
     std::lock_guard lock(mutex_);
