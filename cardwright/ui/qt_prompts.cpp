@@ -1,6 +1,7 @@
 #include "ui/qt_prompts.h"
 
 #include "ui/file_filter.h"
+#include "ui/tsan_handover.h"
 
 #include <QColorDialog>
 #include <QCoreApplication>
@@ -69,9 +70,7 @@ auto QtPrompts::onUiThread(Fn fn) -> decltype(fn())
 {
     if (QThread::currentThread() == thread())
         return fn();
-    decltype(fn()) result{};
-    QMetaObject::invokeMethod(this, [&] { result = fn(); }, Qt::BlockingQueuedConnection);
-    return result;
+    return callBlocking(this, fn);
 }
 
 Answer QtPrompts::message(const std::string& text, const std::string& title, Icon icon, Buttons buttons)

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <future>
+#include <poll.h>
 #include <unistd.h>
 #include <string>
 #include <thread>
@@ -104,6 +106,76 @@ TEST_F(SimRepeat, ABacklogUnderDelayNeverHoldsUpControlsOrTheStop)
     auto stop = std::async(std::launch::async, [this] { sim_.Stop(); });
     EXPECT_EQ(stop.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     stop.wait();
+    ::close(fd);
+}
+
+// The bytes the host reads from fd until it has count of them or limitMs passed.
+std::vector<uint8_t> ReadHost(int fd, size_t count, int limitMs)
+{
+    std::vector<uint8_t> got;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    uint8_t buffer[4096];
+    while (got.size() < count && std::chrono::steady_clock::now() < giveUp) {
+        pollfd in{fd, POLLIN, 0};
+        if (::poll(&in, 1, 50) <= 0)
+            continue;
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, count - got.size()));
+        if (n > 0)
+            got.insert(got.end(), buffer, buffer + n);
+    }
+    return got;
+}
+
+// A host that stops reading while the programmer has a long answer for it (a bulk read it gave up on):
+// the pty fills up, yet the programmer answers its controls and stops at once instead of sitting in a
+// write until somebody reads; what did not fit goes out, in order, once the host reads again. A hanging
+// simulator is let go by reading the pty, so the test fails rather than hangs.
+TEST_F(SimRepeat, AHostThatStopsReadingNeverHoldsUpControlsOrTheStop)
+{
+    CloseComm();
+    std::vector<uint8_t> answer(256 * 1024);
+    for (size_t i = 0; i < answer.size(); ++i)
+        answer[i] = static_cast<uint8_t>(i % 251);
+    sim_.SetCommandHandler([&answer](kp7sim::Simulator& sim, const uint8_t* data, size_t length) {
+        if (length != 1 || data[0] != 0x42)
+            return false;
+        sim.WriteRaw(answer.data(), answer.size());
+        return true;
+    });
+    const int fd = ::open(sim_.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    // Waits up to 5 s for work on the simulator; past that it fails and reads the pty until the work ends.
+    auto finishes = [fd, &answer](std::future<void>& work, const char* what) {
+        if (work.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
+            return;
+        ADD_FAILURE() << what << " waited for the host to read";
+        while (work.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+            ReadHost(fd, answer.size(), 100);
+    };
+    const uint8_t ask = 0x42;
+    int asked = 0;
+    auto askAndWait = [&] {
+        const std::vector<uint8_t> frame = vlp::BuildFrame(asked++ % 2 ? 0x80 : 0, &ask, 1);  // the next sequence bit
+        const int before = sim_.CommandsReceived(CommandKind::Other);
+        ASSERT_EQ(::write(fd, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto received = std::async(std::launch::async, [&] {
+            while (sim_.CommandsReceived(CommandKind::Other) == before && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        finishes(received, "the command count");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the answer is being written
+    };
+
+    askAndWait();
+    auto control = std::async(std::launch::async, [this] { sim_.Control("status"); });
+    finishes(control, "a control");
+    const std::vector<uint8_t> got = ReadHost(fd, answer.size(), 10000);
+    EXPECT_TRUE(got == answer) << "read " << got.size() << " of " << answer.size() << " bytes, or out of order";
+
+    askAndWait();
+    auto stop = std::async(std::launch::async, [this] { sim_.Stop(); });
+    finishes(stop, "the stop");
     ::close(fd);
 }
 

@@ -4,8 +4,10 @@
 #include "vlplink/codec/frame.h"
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
+#include <utility>
 
 using namespace linktest;
 using kp7sim::CommandKind;
@@ -247,4 +249,24 @@ TEST_F(Programmer, ReplugGivesANewPtyAndRewritesThePortMap)
     EXPECT_EQ(driver, "cdc_acm");
     Open();
     EXPECT_EQ(Result(Send({0x11})), 1);
+}
+
+// Plugged in again, the programmer starts afresh, whatever state the host left it in: a download's raw
+// mode that the host gave up half-way, or firmware that hung (a stall). Before, each outlived the replug
+// and the new port never answered.
+TEST_F(Programmer, AReplugStartsTheProgrammerAfresh)
+{
+    const std::pair<const char*, std::function<void()>> leftovers[] = {
+        {"raw mode", [this] { sim_.SetRawHandler([](kp7sim::Simulator&, uint8_t) {}); }},
+        {"stall", [this] { sim_.SetStalled(true); }},
+    };
+    for (const auto& [name, leave] : leftovers) {
+        SCOPED_TRACE(name);
+        leave();
+        CloseComm();
+        ASSERT_EQ(sim_.Control("replug").rfind("ok ", 0), 0u);
+        Open();
+        EXPECT_EQ(Result(Send({0x11})), 1);
+        EXPECT_FALSE(sim_.Stalled());
+    }
 }

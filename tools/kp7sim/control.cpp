@@ -64,7 +64,8 @@ const char* ControlHelp()
            "                        (what the host writes piles up), or read again\n"
            "  clear                 all faults off, no delay, not stalled\n"
            "  hangup                close the pty as if the programmer were unplugged\n"
-           "  replug                open a new pty (new path) and rewrite the port map file\n"
+           "  replug                open a new pty (new path) and rewrite the port map file; the\n"
+           "                        programmer starts afresh (not stalled, a download's raw mode over)\n"
            "  status                slots, slave path and commands received\n";
 }
 

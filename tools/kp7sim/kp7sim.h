@@ -71,7 +71,9 @@ public:
     // host writes piles up until the host's queue is full. Un-stalled, it reads the backlog.
     void SetStalled(bool stalled);
     bool Stalled() const { return stalled_.load(); }
-    // Closes the pty as an unplugged device would; Replug opens a new one (a new slave path).
+    // Closes the pty as an unplugged device would; Replug opens a new one (a new slave path) and the
+    // programmer starts afresh: reading frames (no raw handler), not stalled, no write dialogue open.
+    // Cards, faults armed and the reply delay stay: they are the test's, not the programmer's state.
     void HangUp();
     bool Replug(std::string* error = nullptr);
 
@@ -129,7 +131,11 @@ private:
     std::vector<uint8_t> ReplyFrame(const std::vector<uint8_t>& data, CommandKind kind);
     void ReplyMemData();
     void StopThread();
+    // Puts bytes behind those still waiting for the pty and writes what the pty takes now; false when
+    // no pty is open. Never waits for the host to read: what does not fit goes out from Serve.
     bool WriteNow(const uint8_t* bytes, size_t count);
+    void FlushOutgoing();
+    void Wake();
     // Writes the queued replies that are due; the milliseconds until the next one, or -1 when none waits.
     int WriteDueReplies();
     std::string ControlCard(const std::string& verb, const Words& args);
@@ -155,6 +161,7 @@ private:
         std::vector<uint8_t> bytes;
     };
     std::deque<DelayedBytes> delayed_;  // in the order they go out
+    std::vector<uint8_t> outgoing_;      // due bytes the pty has not taken yet (the host is not reading)
     std::atomic<bool> stalled_{false};
     WriteDialogue dialogue_;
     LastExchange repeat_;

@@ -25,6 +25,9 @@ bool PtyLink::Open(std::string* error)
     if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0 || ::ptsname_r(master_, name, sizeof name) != 0)
         return fail("pty set-up");
     slavePath_ = name;
+    // The master never blocks: the simulator must not sit in a write while the host does not read.
+    if (::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK) != 0)
+        return fail("non-blocking master");
     slaveKeepAlive_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (slaveKeepAlive_ < 0)
         return fail(name);

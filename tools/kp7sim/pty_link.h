@@ -1,5 +1,5 @@
 // The device side of a pseudo-terminal: the simulator reads and writes the master, the host opens the
-// slave path like a serial port.
+// slave path like a serial port. The master is non-blocking: a write takes what fits and no more.
 #pragma once
 
 #include <string>

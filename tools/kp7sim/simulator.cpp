@@ -44,6 +44,7 @@ bool Simulator::Start(std::string* error)
     }
     receiver_ = vlp::FrameReceiver();
     repeat_ = {};
+    outgoing_.clear();
     running_.store(true);
     thread_ = std::thread(&Simulator::Serve, this);
     return true;
@@ -54,8 +55,7 @@ void Simulator::StopThread()
     if (!thread_.joinable())
         return;
     running_.store(false);
-    const uint64_t one = 1;
-    [[maybe_unused]] auto written = ::write(wakeFd_, &one, sizeof one);
+    Wake();
     thread_.join();
     ::close(wakeFd_);
     wakeFd_ = -1;
@@ -66,6 +66,7 @@ void Simulator::Stop()
     StopThread();
     std::lock_guard lock(mutex_);
     delayed_.clear();  // replies of a programmer that is gone
+    outgoing_.clear();
     pty_.Close();
 }
 
@@ -74,6 +75,14 @@ void Simulator::HangUp() { Stop(); }
 bool Simulator::Replug(std::string* error)
 {
     Stop();
+    {
+        // Powered up again, the programmer starts afresh: it reads frames (a download's raw mode that the
+        // host gave up is over), its firmware is not hung and no write dialogue is open.
+        std::lock_guard lock(mutex_);
+        rawHandler_ = nullptr;
+        dialogue_ = {};
+        stalled_.store(false);
+    }
     if (!Start(error))
         return false;
     std::lock_guard lock(mutex_);
@@ -152,6 +161,11 @@ void Simulator::SetStalled(bool stalled)
     stalled_.store(stalled);
     // The serving thread looks at the flag again before its next wait on the pty.
     std::lock_guard lock(mutex_);
+    Wake();
+}
+
+void Simulator::Wake()
+{
     if (wakeFd_ >= 0) {
         const uint64_t one = 1;
         [[maybe_unused]] auto written = ::write(wakeFd_, &one, sizeof one);
@@ -195,16 +209,32 @@ bool Simulator::WriteRaw(const uint8_t* bytes, size_t count)
 bool Simulator::WriteNow(const uint8_t* bytes, size_t count)
 {
     std::lock_guard lock(mutex_);
-    while (count > 0 && pty_.IsOpen()) {
-        const ssize_t written = ::write(pty_.MasterFd(), bytes, count);
+    if (!pty_.IsOpen())
+        return false;
+    const bool waiting = !outgoing_.empty();
+    outgoing_.insert(outgoing_.end(), bytes, bytes + count);
+    FlushOutgoing();
+    if (!waiting && !outgoing_.empty())
+        Wake();  // Serve waits for room in the pty from now on
+    return true;
+}
+
+void Simulator::FlushOutgoing()
+{
+    size_t done = 0;
+    while (done < outgoing_.size() && pty_.IsOpen()) {
+        const ssize_t written = ::write(pty_.MasterFd(), outgoing_.data() + done, outgoing_.size() - done);
         if (written < 0 && errno == EINTR)
             continue;
+        if (written < 0 && errno != EAGAIN) {
+            done = outgoing_.size();  // a broken pty takes nothing more
+            break;
+        }
         if (written <= 0)
-            return false;
-        bytes += written;
-        count -= static_cast<size_t>(written);
+            break;  // full: the host is not reading
+        done += static_cast<size_t>(written);
     }
-    return count == 0;
+    outgoing_.erase(outgoing_.begin(), outgoing_.begin() + static_cast<std::ptrdiff_t>(done));
 }
 
 void Simulator::SendReply(const std::vector<uint8_t>& data)
@@ -267,12 +297,24 @@ void Simulator::Serve()
     uint8_t buffer[4096];
     int nextReplyMs = -1;
     while (running_.load()) {
-        // A negative descriptor is left out of the wait: stalled, the pty is not read at all.
-        pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {stalled_.load() ? -1 : pty_.MasterFd(), POLLIN, 0}};
-        if (::poll(fds, 2, nextReplyMs) < 0 && errno != EINTR)
+        bool sending = false;
+        {
+            std::lock_guard lock(mutex_);
+            sending = !outgoing_.empty();
+        }
+        // A negative descriptor is left out of the wait: stalled, the pty is not read at all; with nothing
+        // waiting to go out, room in it is not waited for.
+        const int master = pty_.MasterFd();
+        pollfd fds[3] = {{wakeFd_, POLLIN, 0}, {stalled_.load() ? -1 : master, POLLIN, 0},
+                         {sending ? master : -1, POLLOUT, 0}};
+        if (::poll(fds, 3, nextReplyMs) < 0 && errno != EINTR)
             return;
         if (!running_.load())
             return;
+        if (fds[2].revents) {
+            std::lock_guard lock(mutex_);
+            FlushOutgoing();
+        }
         nextReplyMs = WriteDueReplies();
         if (fds[0].revents & POLLIN) {
             uint64_t count;

@@ -1,5 +1,7 @@
 #include "reports/views/text_feed.h"
 
+#include "ui/tsan_handover.h"
+
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -29,7 +31,7 @@ void TextFeed::start(Producer producer)
         producerDone_ = true;
         if (!drainPosted_) {
             drainPosted_ = true;
-            QMetaObject::invokeMethod(this, &TextFeed::drain, Qt::QueuedConnection);
+            ui::postQueued(this, [this] { drain(); });
         }
     });
 }
@@ -61,7 +63,7 @@ bool TextFeed::push(std::string text, std::int64_t done)
     queue_.push_back({std::move(text), done});
     if (!drainPosted_) {
         drainPosted_ = true;
-        QMetaObject::invokeMethod(this, &TextFeed::drain, Qt::QueuedConnection);
+        ui::postQueued(this, [this] { drain(); });
     }
     return true;
 }

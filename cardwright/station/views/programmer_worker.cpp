@@ -1,6 +1,7 @@
 #include "station/views/programmer_worker.h"
 
 #include "station/views/widget_progress.h"
+#include "ui/tsan_handover.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -31,10 +32,10 @@ void ProgrammerWorker::enqueue(Job job, ProgressSink* progress, bool action)
     actionRunning_ = actionRunning_ || action;
     std::shared_ptr<ProgressSink> sink(progress ? progress : new NullProgress);
     QPointer<ProgrammerWorker> self(this);
-    QMetaObject::invokeMethod(context_, [this, self, job = std::move(job), sink, action] {
+    ui::postQueued(context_, [this, self, job = std::move(job), sink, action] {
         JobContext context{vlp_, prompts_, *sink};
         Finish finish = job(context);
-        QMetaObject::invokeMethod(this, [this, self, finish = std::move(finish), action] {
+        ui::postQueued(this, [this, self, finish = std::move(finish), action] {
             if (!self)
                 return;
             --pending_;
@@ -44,8 +45,8 @@ void ProgrammerWorker::enqueue(Job job, ProgressSink* progress, bool action)
                 finish();
             if (action)
                 emit actionFinished();
-        }, Qt::QueuedConnection);
-    }, Qt::QueuedConnection);
+        });
+    });
 }
 
 bool ProgrammerWorker::postTick(Job job)
@@ -79,10 +80,10 @@ void ProgrammerWorker::requestStop()
 void ProgrammerWorker::runAndWait(const std::function<void(Vlp&)>& fn)
 {
     QEventLoop loop;
-    QMetaObject::invokeMethod(context_, [this, fn, &loop] {
+    ui::postQueued(context_, [this, fn, &loop] {
         fn(vlp_);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    }, Qt::QueuedConnection);
+        ui::postQueued(&loop, [&loop] { loop.quit(); });
+    });
     loop.exec();
 }
 

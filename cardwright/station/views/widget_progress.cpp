@@ -1,5 +1,7 @@
 #include "station/views/widget_progress.h"
 
+#include "ui/tsan_handover.h"
+
 #include <QCoreApplication>
 
 namespace cw {
@@ -11,10 +13,10 @@ namespace {
 template <class Widget, class Fn>
 void later(const QPointer<Widget>& widget, Fn fn)
 {
-    QMetaObject::invokeMethod(qApp, [widget, fn] {
+    ui::postQueued(qApp, [widget, fn] {
         if (widget)
             fn(*widget);
-    }, Qt::QueuedConnection);
+    });
 }
 
 } // namespace
