@@ -1,0 +1,5 @@
+# The record library on SQLite and on a PostgreSQL server the tests start themselves, and the library
+# commands of cardwright-cli.
+cw_add_test(library_store TIMEOUT 120
+  SOURCES library/library_test.cpp library/postgres_server.cpp
+  LIBS cw_library)
