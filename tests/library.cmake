@@ -3,3 +3,8 @@
 cw_add_test(library_store TIMEOUT 120
   SOURCES library/library_test.cpp library/postgres_server.cpp
   LIBS cw_library)
+
+cw_add_test(library_cli TIMEOUT 180
+  SOURCES library/cli_test.cpp library/postgres_server.cpp
+  LIBS cwcore cardmaker_core)
+add_dependencies(library_cli cardwright-cli)
