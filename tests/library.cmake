@@ -8,3 +8,5 @@ cw_add_test(library_cli TIMEOUT 180
   SOURCES library/cli_test.cpp library/postgres_server.cpp
   LIBS cwcore cardmaker_core)
 add_dependencies(library_cli cardwright-cli)
+
+cw_add_test(library_rows SOURCES library/library_rows_test.cpp LIBS cwcore cardmaker_core)
