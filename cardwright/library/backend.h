@@ -81,6 +81,8 @@ public:
     virtual std::string autoKeyType() const = 0;
     virtual std::string blobType() const = 0;
     virtual std::string realType() const = 0;
+    // What ends the definition of a table that is stored in the order of its primary key.
+    virtual std::string keyOrderedTable() const = 0;
 };
 
 // Commits when told to, rolls back when it goes out of scope otherwise.

@@ -9,11 +9,13 @@ namespace cw::library {
 
 namespace {
 
-// {key}, {blob} and {real} stand for the type names of the connection's database.
+// {key}, {blob} and {real} stand for the type names of the connection's database, {key ordered} for
+// what makes a table of (mostly) key columns one tree.
 std::string typed(std::string sql, const Connection& db)
 {
     const std::pair<const char*, std::string> words[] = {
-        {"{key}", db.autoKeyType()}, {"{blob}", db.blobType()}, {"{real}", db.realType()}};
+        {"{key}", db.autoKeyType()}, {"{blob}", db.blobType()}, {"{real}", db.realType()},
+        {"{key ordered}", db.keyOrderedTable()}};
     for (const auto& [word, type] : words)
         for (std::size_t p = sql.find(word); p != std::string::npos; p = sql.find(word, p))
             sql.replace(p, std::string(word).size(), type);
@@ -67,7 +69,7 @@ CREATE TABLE upload_records (
     upload_id BIGINT NOT NULL REFERENCES uploads(id),
     record_id BIGINT NOT NULL REFERENCES records(id),
     PRIMARY KEY (upload_id, record_id)
-);
+){key ordered};
 CREATE INDEX upload_records_record ON upload_records (record_id, upload_id);
 CREATE TABLE record_sensors (
     record_id BIGINT NOT NULL REFERENCES records(id),
@@ -79,7 +81,7 @@ CREATE TABLE record_sensors (
     path_reading INTEGER NOT NULL,
     path_target INTEGER NOT NULL,
     PRIMARY KEY (record_id, secondary, sensor)
-);
+){key ordered};
 CREATE TABLE stats_records (
     id {key},
     serial BIGINT NOT NULL,
@@ -98,7 +100,7 @@ CREATE TABLE upload_stats (
     upload_id BIGINT NOT NULL REFERENCES uploads(id),
     stats_id BIGINT NOT NULL REFERENCES stats_records(id),
     PRIMARY KEY (upload_id, stats_id)
-);
+){key ordered};
 CREATE TABLE packet_blocks (
     upload_id BIGINT NOT NULL REFERENCES uploads(id),
     position INTEGER NOT NULL,

@@ -93,6 +93,8 @@ public:
     std::string autoKeyType() const override { return "INTEGER PRIMARY KEY"; }
     std::string blobType() const override { return "BLOB"; }
     std::string realType() const override { return "REAL"; }
+    // The rows live in the key's tree instead of a second index beside the table.
+    std::string keyOrderedTable() const override { return " WITHOUT ROWID"; }
 
 private:
     sqlite3_stmt* prepared(const std::string& sql)
