@@ -2,7 +2,10 @@
 // bare prepared statement in one transaction; bytes on disk per distinct raw record byte; history and
 // calibration of one validator in a large library against the same queries in a library of one upload.
 //
-// Usage: library_bench [UPLOADS]   (the large library's size in full uploads, default 12)
+// Usage: library_bench [UPLOADS [POSTGRESQL_URL]]
+//   UPLOADS: the large library's size in full uploads (default 12). With a connection string to an
+//   empty database, the full upload is also measured there, against bare inserts through the same
+//   connection.
 #include "library/library.h"
 #include "reports/library_rows.h"
 
@@ -119,6 +122,31 @@ std::uintmax_t libraryBytes(const fs::path& folder, Library& lib)
     return total;
 }
 
+// The full upload on PostgreSQL: addUpload against the same rows through one prepared INSERT.
+void postgresqlUpload(const std::string& url, const cw::LibraryUpload& upload)
+{
+    auto lib = openLibrary(url);
+    Connection& db = lib->connection();
+    db.script("CREATE TABLE IF NOT EXISTS bare (serial BIGINT, t BIGINT, type INTEGER, code INTEGER, name TEXT,"
+              " detail TEXT, firmware TEXT, dataset TEXT, raw BYTEA)");
+    const double bareMs = bestMilliseconds(1, [&] {
+        Transaction transaction(db);
+        for (const LogRow& row : upload.rows.records)
+            db.query("INSERT INTO bare VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                     {row.serial, row.timeIndex, row.recordType, row.eventCode, row.typeName, row.detail, row.firmware,
+                      row.dataset, row.block});
+        transaction.commit();
+    });
+    AddResult added;
+    const double addMs = bestMilliseconds(1, [&] { added = lib->addUpload(upload.info, upload.rows); });
+    const double repeatMs = bestMilliseconds(1, [&] { lib->addUpload(upload.info, upload.rows); });
+    std::printf("postgresql: full upload, %zu records (%zu new): addUpload %.1f ms\n", added.records, added.added,
+                addMs);
+    std::printf("reference: bare prepared INSERT of the same rows in one transaction %.1f ms\n", bareMs);
+    std::printf("ratio addUpload/bare: %.2f; the same upload again %.1f ms, ratio to bare %.2f\n", addMs / bareMs,
+                repeatMs, repeatMs / bareMs);
+}
+
 struct QueryTimes {
     double historyMs;
     double calibrationMs;
@@ -191,5 +219,7 @@ int main(int argc, char** argv)
     large.reset();
     small.reset();
     fs::remove_all(root);
+    if (argc > 2)
+        postgresqlUpload(argv[2], one);
     return 0;
 }

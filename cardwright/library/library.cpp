@@ -59,14 +59,50 @@ std::pair<std::int64_t, bool> storeRecord(Connection& db, const LogRow& row, con
     return {found[0][0].asInt(), false};
 }
 
+// "(?, ?, ?), (?, ?, ?)" for rows of columns: one statement stores many rows, each value still bound.
+std::string placeholderRows(std::size_t rows, std::size_t columns)
+{
+    std::string row = "(";
+    for (std::size_t c = 0; c < columns; ++c)
+        row += c == 0 ? "?" : ", ?";
+    row += ")";
+    std::string text;
+    for (std::size_t r = 0; r < rows; ++r)
+        text += (r == 0 ? "" : ", ") + row;
+    return text;
+}
+
+// A record's sensors in one statement: a round trip per record rather than per sensor.
 void storeSensors(Connection& db, std::int64_t recordId, const std::vector<SensorRow>& sensors)
 {
+    if (sensors.empty())
+        return;
+    Params params;
+    params.reserve(sensors.size() * 8);
     for (const SensorRow& s : sensors)
-        db.query("INSERT INTO record_sensors (record_id, secondary, sensor, gain_setting1, gain_setting2, gain,"
-                 " path_reading, path_target) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"
+        params.insert(params.end(), {recordId, s.secondary ? 1 : 0, s.index, s.gainSetting1, s.gainSetting2, s.gain,
+                                     s.pathReading, s.pathTarget});
+    db.query("INSERT INTO record_sensors (record_id, secondary, sensor, gain_setting1, gain_setting2, gain,"
+             " path_reading, path_target) VALUES " + placeholderRows(sensors.size(), 8) +
                  " ON CONFLICT (record_id, secondary, sensor) DO NOTHING",
-                 {recordId, s.secondary ? 1 : 0, s.index, s.gainSetting1, s.gainSetting2, s.gain, s.pathReading,
-                  s.pathTarget});
+             params);
+}
+
+// The upload's links to its records, a batch of them per statement.
+void linkRecords(Connection& db, const char* table, const char* column, std::int64_t uploadId,
+                 const std::vector<std::int64_t>& ids)
+{
+    constexpr std::size_t kBatch = 256;
+    for (std::size_t first = 0; first < ids.size(); first += kBatch) {
+        const std::size_t n = std::min(kBatch, ids.size() - first);
+        Params params;
+        params.reserve(n * 2);
+        for (std::size_t i = first; i < first + n; ++i)
+            params.insert(params.end(), {uploadId, ids[i]});
+        db.query(std::string("INSERT INTO ") + table + " (upload_id, " + column + ") VALUES " +
+                     placeholderRows(n, 2) + " ON CONFLICT DO NOTHING",
+                 params);
+    }
 }
 
 std::pair<std::int64_t, bool> storeStats(Connection& db, const StatsRow& row, const Blob& hash, std::int64_t uploadId)
@@ -144,16 +180,17 @@ AddResult Library::addUpload(const UploadInfo& upload, const UploadRows& rows)
                    std::tie(b.second->serial, b.second->timeIndex, b.first);
         });
         std::map<std::uint32_t, const LogRow*> latest;
+        std::vector<std::int64_t> ids;
         for (const auto& [hash, row] : logs) {
             const auto [recordId, added] = storeRecord(*db_, *row, hash, result.uploadId);
             if (added) {
                 storeSensors(*db_, recordId, row->sensors);
                 ++result.added;
             }
-            db_->query("INSERT INTO upload_records (upload_id, record_id) VALUES (?, ?) ON CONFLICT DO NOTHING",
-                       {result.uploadId, recordId});
+            ids.push_back(recordId);
             latest[row->serial] = row;
         }
+        linkRecords(*db_, "upload_records", "record_id", result.uploadId, ids);
         result.records += logs.size();
         for (const auto& [serial, row] : latest)
             noteValidator(*db_, serial, row->firmware, row->dataset, row->timeIndex);
@@ -164,16 +201,17 @@ AddResult Library::addUpload(const UploadInfo& upload, const UploadRows& rows)
         std::sort(stats.begin(), stats.end(), [](const auto& a, const auto& b) {
             return std::tie(a.second->serial, a.first) < std::tie(b.second->serial, b.first);
         });
+        ids.clear();
         for (const auto& [hash, row] : stats) {
             const auto [statsId, added] = storeStats(*db_, *row, hash, result.uploadId);
             result.added += added ? 1 : 0;
-            db_->query("INSERT INTO upload_stats (upload_id, stats_id) VALUES (?, ?) ON CONFLICT DO NOTHING",
-                       {result.uploadId, statsId});
+            ids.push_back(statsId);
             // A statistics record has no time index: it names a validator the library did not know, no more.
             db_->query("INSERT INTO validators (serial, last_firmware, last_dataset, last_time_index)"
                        " VALUES (?, ?, ?, -1) ON CONFLICT (serial) DO NOTHING",
                        {row->serial, row->firmware, row->dataset});
         }
+        linkRecords(*db_, "upload_stats", "stats_id", result.uploadId, ids);
         result.records += stats.size();
 
         for (std::size_t i = 0; i < rows.packetBlocks.size(); ++i)
