@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <span>
 #include <tuple>
 
 namespace cw::library {
@@ -37,28 +38,6 @@ Value optionalText(const char* text) { return text ? Value(text) : Value(); }
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
-// Inserts one log record unless the library holds it; its id and whether it is new.
-std::pair<std::int64_t, bool> storeRecord(Connection& db, const LogRow& row, const Blob& hash, std::int64_t uploadId)
-{
-    const std::vector<Row> inserted = db.query(
-        "INSERT INTO records (serial, time_index, hash, raw, record_type, event_code, type_name, detail, firmware,"
-        " dataset, outcome, credit_value, reject_reason, first_upload_id)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-        " ON CONFLICT (serial, time_index, hash) DO NOTHING RETURNING id",
-        {row.serial, row.timeIndex, hash, row.block, row.recordType, row.eventCode, row.typeName, row.detail,
-         row.firmware, row.dataset, optionalText(outcomeText(row.outcome)),
-         row.creditValue ? Value(*row.creditValue) : Value(),
-         row.outcome == Outcome::Reject ? Value(row.rejectReason) : Value(), uploadId});
-    if (!inserted.empty())
-        return {inserted[0][0].asInt(), true};
-    const std::vector<Row> found =
-        db.query("SELECT id FROM records WHERE serial = ? AND time_index = ? AND hash = ?",
-                 {row.serial, row.timeIndex, hash});
-    if (found.empty())
-        throw LibraryError("a record vanished while it was added");
-    return {found[0][0].asInt(), false};
-}
-
 // "(?, ?, ?), (?, ?, ?)" for rows of columns: one statement stores many rows, each value still bound.
 std::string placeholderRows(std::size_t rows, std::size_t columns)
 {
@@ -72,20 +51,95 @@ std::string placeholderRows(std::size_t rows, std::size_t columns)
     return text;
 }
 
-// A record's sensors in one statement: a round trip per record rather than per sensor.
-void storeSensors(Connection& db, std::int64_t recordId, const std::vector<SensorRow>& sensors)
+// A log record of the upload on its way in: its id once stored or found, and whether it is new.
+struct Pending {
+    const LogRow* row;
+    Blob hash;
+    std::int64_t id = 0;
+    bool added = false;
+};
+
+using RecordKey = std::tuple<std::int64_t, std::int64_t, Blob>;
+
+// Stores the records of batch the library does not hold and finds the ids of all of them: one INSERT
+// for the batch, whose RETURNING names the rows it stored, and one SELECT for the others. Two entries of
+// one key (the same block twice in one upload) get the same id; the first counts as added.
+void storeRecords(Connection& db, std::span<Pending> batch, std::int64_t uploadId)
 {
-    if (sensors.empty())
-        return;
+    std::map<RecordKey, std::vector<Pending*>> byKey;
     Params params;
-    params.reserve(sensors.size() * 8);
-    for (const SensorRow& s : sensors)
-        params.insert(params.end(), {recordId, s.secondary ? 1 : 0, s.index, s.gainSetting1, s.gainSetting2, s.gain,
-                                     s.pathReading, s.pathTarget});
-    db.query("INSERT INTO record_sensors (record_id, secondary, sensor, gain_setting1, gain_setting2, gain,"
-             " path_reading, path_target) VALUES " + placeholderRows(sensors.size(), 8) +
-                 " ON CONFLICT (record_id, secondary, sensor) DO NOTHING",
-             params);
+    params.reserve(batch.size() * 14);
+    for (Pending& p : batch) {
+        const LogRow& row = *p.row;
+        std::vector<Pending*>& same = byKey[RecordKey{row.serial, row.timeIndex, p.hash}];
+        same.push_back(&p);
+        if (same.size() > 1)
+            continue;
+        params.insert(params.end(),
+                      {row.serial, row.timeIndex, p.hash, row.block, row.recordType, row.eventCode, row.typeName,
+                       row.detail, row.firmware, row.dataset, optionalText(outcomeText(row.outcome)),
+                       row.creditValue ? Value(*row.creditValue) : Value(),
+                       row.outcome == Outcome::Reject ? Value(row.rejectReason) : Value(), uploadId});
+    }
+    auto assign = [&byKey](const std::vector<Row>& rows, bool added) {
+        for (const Row& r : rows) {
+            const auto it = byKey.find(RecordKey{r[1].asInt(), r[2].asInt(), r[3].asBlob()});
+            if (it == byKey.end() || it->second.front()->id != 0)
+                continue;
+            for (Pending* p : it->second)
+                p->id = r[0].asInt();
+            it->second.front()->added = added;
+        }
+    };
+    assign(db.query("INSERT INTO records (serial, time_index, hash, raw, record_type, event_code, type_name,"
+                    " detail, firmware, dataset, outcome, credit_value, reject_reason, first_upload_id) VALUES " +
+                        placeholderRows(byKey.size(), 14) +
+                        " ON CONFLICT (serial, time_index, hash) DO NOTHING RETURNING id, serial, time_index, hash",
+                    params),
+           true);
+
+    std::string held;
+    Params keys;
+    for (const auto& [key, entries] : byKey) {
+        if (entries.front()->id != 0)
+            continue;
+        held += held.empty() ? "(serial = ? AND time_index = ? AND hash = ?)" : " OR (serial = ? AND time_index = ? AND hash = ?)";
+        keys.insert(keys.end(), {std::get<0>(key), std::get<1>(key), std::get<2>(key)});
+    }
+    if (!held.empty())
+        assign(db.query("SELECT id, serial, time_index, hash FROM records WHERE " + held, keys), false);
+    for (const Pending& p : batch)
+        if (p.id == 0)
+            throw LibraryError("a record vanished while it was added");
+}
+
+// The sensors of the records that are new, many rows per statement.
+void storeSensors(Connection& db, std::span<const Pending> records)
+{
+    constexpr std::size_t kBatch = 256;
+    Params params;
+    std::size_t rows = 0;
+    auto flush = [&] {
+        if (rows == 0)
+            return;
+        db.query("INSERT INTO record_sensors (record_id, secondary, sensor, gain_setting1, gain_setting2, gain,"
+                 " path_reading, path_target) VALUES " + placeholderRows(rows, 8) +
+                     " ON CONFLICT (record_id, secondary, sensor) DO NOTHING",
+                 params);
+        params.clear();
+        rows = 0;
+    };
+    for (const Pending& p : records) {
+        if (!p.added)
+            continue;
+        for (const SensorRow& s : p.row->sensors) {
+            params.insert(params.end(), {p.id, s.secondary ? 1 : 0, s.index, s.gainSetting1, s.gainSetting2, s.gain,
+                                         s.pathReading, s.pathTarget});
+            if (++rows == kBatch)
+                flush();
+        }
+    }
+    flush();
 }
 
 // The upload's links to its records, a batch of them per statement.
@@ -172,23 +226,24 @@ AddResult Library::addUpload(const UploadInfo& upload, const UploadRows& rows)
 
         // Records in key order, so that two connections adding overlapping uploads take their row locks in
         // the same order and never wait on each other in a circle.
-        std::vector<std::pair<Blob, const LogRow*>> logs;
+        std::vector<Pending> logs;
+        logs.reserve(rows.records.size());
         for (const LogRow& row : rows.records)
-            logs.emplace_back(sha256(row.block), &row);
-        std::sort(logs.begin(), logs.end(), [](const auto& a, const auto& b) {
-            return std::tie(a.second->serial, a.second->timeIndex, a.first) <
-                   std::tie(b.second->serial, b.second->timeIndex, b.first);
+            logs.push_back({&row, sha256(row.block)});
+        std::sort(logs.begin(), logs.end(), [](const Pending& a, const Pending& b) {
+            return std::tie(a.row->serial, a.row->timeIndex, a.hash) < std::tie(b.row->serial, b.row->timeIndex, b.hash);
         });
+        constexpr std::size_t kRecordBatch = 64;
+        for (std::size_t first = 0; first < logs.size(); first += kRecordBatch)
+            storeRecords(*db_, std::span(logs).subspan(first, std::min(kRecordBatch, logs.size() - first)),
+                         result.uploadId);
+        storeSensors(*db_, logs);
         std::map<std::uint32_t, const LogRow*> latest;
         std::vector<std::int64_t> ids;
-        for (const auto& [hash, row] : logs) {
-            const auto [recordId, added] = storeRecord(*db_, *row, hash, result.uploadId);
-            if (added) {
-                storeSensors(*db_, recordId, row->sensors);
-                ++result.added;
-            }
-            ids.push_back(recordId);
-            latest[row->serial] = row;
+        for (const Pending& p : logs) {
+            result.added += p.added ? 1 : 0;
+            ids.push_back(p.id);
+            latest[p.row->serial] = p.row;
         }
         linkRecords(*db_, "upload_records", "record_id", result.uploadId, ids);
         result.records += logs.size();

@@ -73,11 +73,14 @@ TEST_P(LibraryTest, WrappedRingAddsOnlyItsNewRecordsAndABlockThatDiffersIsAnothe
         after.records.push_back(logRow(9, t));
     // Same serial number and time index, other bytes: not the same record.
     after.records.push_back(logRow(9, 60, 9, "POWER_UP", 1));
+    // A block twice in one upload is one record.
+    after.records.push_back(logRow(9, 150));
     EXPECT_EQ(lib->addUpload(upload("2026-01-01T10:00:00Z"), before).added, 100u);
     const AddResult wrapped = lib->addUpload(upload("2026-01-08T10:00:00Z"), after);
-    EXPECT_EQ(wrapped.records, 101u);
+    EXPECT_EQ(wrapped.records, 102u);
     EXPECT_EQ(wrapped.added, 51u);
     EXPECT_EQ(count(*lib, "records"), 151);
+    EXPECT_EQ(count(*lib, "upload_records"), 100 + 101);
 }
 
 TEST_P(LibraryTest, TwoConnectionsAddingTheSameUploadAtOnceStoreEachRecordOnce)
