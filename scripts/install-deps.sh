@@ -11,6 +11,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl1-mesa-dev libglu1-mesa-dev
   libssl-dev valgrind clang libclang-rt-14-dev
+  # the record library: SQLite and libpq to build, a PostgreSQL 15 server for its tests
+  libsqlite3-dev libpq-dev postgresql
   xvfb xauth x11-apps zint
   # the package test: dpkg-shlibdeps, desktop-file-validate, appstreamcli, man --warnings, lintian
   dpkg-dev desktop-file-utils appstream man-db lintian
