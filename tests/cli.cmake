@@ -14,7 +14,7 @@ add_dependencies(cli_completion cardwright-cli)
 if(TARGET cwui)
   find_package(Qt6 REQUIRED COMPONENTS Core)
   cw_add_test(cli_output TIMEOUT 180
-    SOURCES cli/output_test.cpp upload/sim_card.cpp
+    SOURCES cli/output_test.cpp station/sim_card.cpp
     LIBS cwcore kp7sim_core cardmaker_core Qt6::Core)
   target_compile_definitions(cli_output PRIVATE CW_PROJECT_VERSION="${PROJECT_VERSION}")
   add_dependencies(cli_output cardwright-cli kp7sim cardmaker cardwright vlplink cardseal)

@@ -5,7 +5,7 @@ cw_add_test(compose_dataset
 
 if(CW_BUILD_GUI)
   cw_add_test(compose_window GUI
-    SOURCES reportviews/qt_test_main.cpp compose/dataset_page_test.cpp
+    SOURCES reports/views/qt_test_main.cpp compose/dataset_page_test.cpp
     LIBS cwui cardmaker_core Qt6::Test)
 endif()
 

@@ -1,4 +1,4 @@
-set(RV ${CMAKE_CURRENT_LIST_DIR}/reportviews)
+set(RV ${CMAKE_CURRENT_LIST_DIR}/reports/views)
 cw_add_test(reportviews_tables
   SOURCES ${RV}/gauge_scale_test.cpp ${RV}/transaction_stats_test.cpp ${RV}/stats_results_test.cpp
           ${RV}/log_csv_export_test.cpp

@@ -31,7 +31,7 @@ add_dependencies(station_replies vlplink)
 # The card the window shows stays true across writes, card changes and the SD update pages.
 if(TARGET cwui)
   cw_add_test(station_card_truth GUI TIMEOUT 120
-    SOURCES station/card_truth_window_test.cpp upload/sim_card.cpp
+    SOURCES station/card_truth_window_test.cpp station/sim_card.cpp
     LIBS cwui kp7sim_core cardmaker_core Qt6::Test)
   add_dependencies(station_card_truth vlplink cardseal)
 endif()

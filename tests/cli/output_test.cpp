@@ -2,7 +2,7 @@
 // a format logged into a file reads line by line, --quiet keeps to errors, a missing programmer or card
 // exits 3, and every program and command says its version and exit codes.
 #include "card_maker.h"
-#include "upload/sim_card.h"
+#include "station/sim_card.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

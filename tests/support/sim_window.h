@@ -5,7 +5,7 @@
 
 #include "station/paths.h"
 #include "app/views/frm_card_options.h"
-#include "upload/sim_card.h"
+#include "station/sim_card.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "reports/stats_record.h"
 #include "station/record_upload.h"
 #include "cards/card_image.h"
-#include "upload/sim_card.h"
+#include "station/sim_card.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "compose/payout_devices.h"
 #include "compose/payout_dialog.h"
 #include "compose/payout_options_file.h"
-#include "interface/dataset_fixture.h"
+#include "compose/dataset_fixture.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

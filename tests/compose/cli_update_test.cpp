@@ -5,7 +5,7 @@
 #include "support/cli_run.h"
 #include "update_codes.h"
 #include "update_file.h"
-#include "upload/sim_card.h"
+#include "station/sim_card.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "reports/views/frm_log_results.h"
 
 #include "base/file_bytes.h"
-#include "reportviews/log_fixture.h"
-#include "reportviews/modal_script.h"
+#include "reports/views/log_fixture.h"
+#include "reports/views/modal_script.h"
 #include "ui/twips.h"
 
 #include <QHeaderView>

@@ -3,7 +3,7 @@
 #include "ui/file_filter.h"
 #include "ui/qt_prompts.h"
 
-#include "reportviews/modal_script.h"
+#include "reports/views/modal_script.h"
 #include "support/temp_folder.h"
 
 #include <QAbstractItemView>

@@ -1,6 +1,6 @@
 #include "reports/transaction_stats.h"
 
-#include "reportviews/log_fixture.h"
+#include "reports/views/log_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include "reports/views/frm_display_note.h"
 #include "reports/views/frm_graph_data.h"
 #include "reports/views/note_plot_box.h"
-#include "reportviews/log_fixture.h"
-#include "reportviews/modal_script.h"
+#include "reports/views/log_fixture.h"
+#include "reports/views/modal_script.h"
 #include "ui/twips.h"
 
 #include <QChart>

@@ -5,7 +5,7 @@
 #include "station/programmer.h"
 #include "station/transfer.h"
 #include "support/card_header.h"
-#include "upload/sim_card.h"
+#include "station/sim_card.h"
 
 #include <gtest/gtest.h>
 

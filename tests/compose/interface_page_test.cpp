@@ -1,7 +1,7 @@
 #include "compose/interface_codes.h"
 #include "compose/interface_page.h"
 #include "compose/payout_options_file.h"
-#include "interface/dataset_fixture.h"
+#include "compose/dataset_fixture.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

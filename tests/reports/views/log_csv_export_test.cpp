@@ -1,7 +1,7 @@
 #include "reports/log_csv_export.h"
 
 #include "base/file_bytes.h"
-#include "reportviews/log_fixture.h"
+#include "reports/views/log_fixture.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

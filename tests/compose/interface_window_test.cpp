@@ -3,7 +3,7 @@
 #include "compose/payout_options_file.h"
 #include "compose/views/interface_page_view.h"
 #include "compose/views/payout_options_dialog.h"
-#include "interface/dataset_fixture.h"
+#include "compose/dataset_fixture.h"
 #include "station/qt_app.h"
 #include "app/views/frm_card_options.h"
 #include "support/temp_folder.h"

@@ -1,5 +1,5 @@
-#include "bezel/colour_prompts.h"
-#include "bezel/slider_cases.h"
+#include "compose/colour_prompts.h"
+#include "compose/slider_cases.h"
 #include "compose/bezel_settings.h"
 
 #include <gtest/gtest.h>

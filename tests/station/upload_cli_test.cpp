@@ -5,7 +5,7 @@
 #include "cards/card_image.h"
 #include "support/block_builder.h"
 #include "support/cli_run.h"
-#include "upload/sim_card.h"
+#include "station/sim_card.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "cards/card_formats.h"
 #include "station/transfer.h"
-#include "upload/sim_card.h"
+#include "station/sim_card.h"
 #include "vlplink/portmap/slow_link.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "station/format_actions.h"
-#include "upload/sim_card.h"
+#include "station/sim_card.h"
 
 #include <gtest/gtest.h>
 

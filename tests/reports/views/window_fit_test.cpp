@@ -10,7 +10,7 @@
 #include "reports/views/frm_stats_results.h"
 #include "reports/views/frm_transaction.h"
 #include "reports/views/report_widgets.h"
-#include "reportviews/log_fixture.h"
+#include "reports/views/log_fixture.h"
 #include "ui/anchors.h"
 #include "ui/twips.h"
 #include "ui/window_place.h"

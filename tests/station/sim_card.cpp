@@ -1,4 +1,4 @@
-#include "upload/sim_card.h"
+#include "station/sim_card.h"
 
 namespace cw::test {
 

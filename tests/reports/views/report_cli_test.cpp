@@ -1,5 +1,5 @@
 // Runs the report commands of cardwright-cli on raw record files built here.
-#include "reportviews/report_cli_fixture.h"
+#include "reports/views/report_cli_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
