@@ -23,3 +23,6 @@ if(TARGET cwui)
     LIBS cwui kp7sim_core cardmaker_core Qt6::Test)
   add_dependencies(library_intake_window vlplink cardseal)
 endif()
+
+cw_add_test(library_drift TIMEOUT 120 SOURCES library/drift_test.cpp LIBS cwcore cardmaker_core)
+add_dependencies(library_drift cardwright-cli)
