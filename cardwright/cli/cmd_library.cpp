@@ -10,7 +10,6 @@
 #include "reports/library_rows.h"
 #include "reports/log_csv.h"
 #include "cli/library_intake_report.h"
-#include "base/file_bytes.h"
 
 #ifdef CARDWRIGHT_CLI_CHARTS
 #include "reports/views/calibration_png.h"
@@ -359,8 +358,12 @@ int runCalibration(int argc, char** argv)
         return usageError(kCalibration, "--sensor NAME is needed");
     const CalibrationSeries series = openLibrary(libraryLocation())->calibration(serial, args.value("--sensor"));
     const std::string sensor = (series.secondary ? "secondary " : "primary ") + std::to_string(series.index);
-    if (args.has("--png"))
-        return writeDriftPng(driftChart(serial, series), args.value("--png"));
+    if (args.has("--png")) {
+        if (const int code = writeDriftPng(driftChart(serial, series), args.value("--png")); code != kExitOk)
+            return code;
+        if (!args.has("--csv"))
+            return kExitOk;
+    }
     if (args.has("--csv")) {
         std::string text = "timeIndex,type,firstSeen,pathReading,pathTarget,gain\r\n";
         for (const CalibrationPoint& p : series.points)
