@@ -3,6 +3,8 @@
 #include "cli/json_output.h"
 #include "cli/option_args.h"
 #include "cli/terminal_prompts.h"
+#include "cli/library_intake_report.h"
+#include "app/startup.h"
 #include "station/log_import.h"
 
 #include <cstdio>
@@ -17,7 +19,10 @@ const Usage kUsage{"import", "FILE.nrc [--json]",
                    "its count. A file shorter than its header announces is read as far as it goes, with a note.\n"
                    "It fails (1) on an unreadable file or a damaged header.\n"
                    "--json: one object, {\"records\": N, \"validators\": [serial, ...],\n"
-                   "\"recordTypes\": [{\"type\", \"count\"}]}."};
+                   "\"recordTypes\": [{\"type\", \"count\"}]}.\n"
+                   "The file also goes into the record library, as 'cardwright-cli library import' adds it;\n"
+                   "CARDWRIGHT_LIBRARY=off turns that off. A library that cannot take it is a warning on\n"
+                   "standard error and leaves the exit status as it is."};
 
 std::map<std::string, std::size_t> recordTypes(const LogRecordSet& set)
 {
@@ -68,6 +73,8 @@ int runImport(int argc, char** argv)
         printSummaryJson(import.set);
     else
         printSummary(import.set);
+    std::fflush(stdout);
+    reportIntake(addFileToLibrary(args.operands[0], libraryDataFolder()));
     return kExitOk;
 }
 

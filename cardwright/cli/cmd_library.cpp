@@ -9,17 +9,17 @@
 #include "reports/calibration_series.h"
 #include "reports/library_rows.h"
 #include "reports/log_csv.h"
-#include "app/startup.h"
+#include "cli/library_intake_report.h"
 
-#include <pwd.h>
-#include <unistd.h>
+#ifdef CARDWRIGHT_CLI_CHARTS
+#include "reports/views/calibration_png.h"
+#endif
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 namespace cw::cli {
 namespace {
@@ -30,7 +30,8 @@ using namespace cw::library;
 const char* const kLocationHelp =
     "The library is the one CARDWRIGHT_LIBRARY names: a folder (library.sqlite3 in it) or a\n"
     "postgresql://user:password@host/database connection string. Without it, library.sqlite3 in the data\n"
-    "folder ($XDG_DATA_HOME/CardwrightData).";
+    "folder ($XDG_DATA_HOME/CardwrightData). Every upload and import of a raw record file goes into it\n"
+    "as well; CARDWRIGHT_LIBRARY=off turns that off (and these commands with it).";
 
 const Usage kUsage{"library", "import|validators|history|records|calibration ...",
                    "The record library: every record of every upload kept once, followed per validator.\n"
@@ -39,7 +40,8 @@ const Usage kUsage{"library", "import|validators|history|records|calibration ...
                    "  history SERIAL [--json|--csv]                 one line per upload of the validator\n"
                    "  records SERIAL [--since DATE] [--type T] [--csv FILE]\n"
                    "                                                the validator's records\n"
-                   "  calibration SERIAL --sensor NAME [--csv]      one sensor's calibration over time\n"
+                   "  calibration SERIAL --sensor NAME [--csv] [--png FILE]\n"
+                   "                                                one sensor's calibration over time\n"
                    "See 'cardwright-cli library <subcommand> --help'."};
 
 const Usage kImport{"library import", "DIR...",
@@ -58,18 +60,26 @@ const Usage kRecords{"library records", "SERIAL [--since DATE] [--type T] [--csv
                      "The validator's records in time index order. --since YYYY-MM-DD: only records first\n"
                      "stored by an upload on or after that day (UTC). --type: a record type name\n"
                      "(CASH_CREDIT_TRANSACTION) or code (255). --csv FILE: write them as CSV instead."};
-const Usage kCalibration{"library calibration", "SERIAL --sensor NAME [--csv]",
+const Usage kCalibration{"library calibration", "SERIAL --sensor NAME [--csv] [--png FILE]",
                          "Path reading, path target and gain of one sensor of the validator over all uploads.\n"
-                         "NAME is a sensor name of the card header or a sensor list entry number from 0."};
+                         "NAME is a sensor name of the card header or a sensor list entry number from 0.\n"
+                         "--png FILE draws the drift chart as the calibration graph window draws it, one point\n"
+                         "per record in time order, its time index on the x axis."};
 
 std::string libraryLocation()
 {
-    if (const char* named = std::getenv("CARDWRIGHT_LIBRARY"); named && *named)
-        return named;
-    const DataFolder folder = prepareDataFolder(applicationDataFolder());
-    if (!folder.error.empty())
-        throw LibraryError("the data folder " + folder.path.string() + " cannot be used: " + folder.error);
-    return folder.path.string();
+    const char* named = std::getenv("CARDWRIGHT_LIBRARY");
+    std::filesystem::path folder;
+    if (!named || !*named) {
+        std::string error;
+        folder = libraryDataFolder(&error);
+        if (!error.empty())
+            throw LibraryError(error);
+    }
+    const std::optional<std::string> location = cw::libraryLocation(folder);
+    if (!location)
+        throw LibraryError("the record library is turned off (CARDWRIGHT_LIBRARY=off)");
+    return *location;
 }
 
 int failed(const Usage& usage, const std::string& message)
@@ -93,40 +103,6 @@ bool serialOperand(const Usage& usage, const OptionArgs& args, std::uint32_t& se
     }
     serial = static_cast<std::uint32_t>(value);
     return true;
-}
-
-std::string utcTime(std::time_t t)
-{
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    return text;
-}
-
-std::string fileTime(const fs::path& path)
-{
-    std::error_code ec;
-    const auto written = fs::last_write_time(path, ec);
-    if (ec)
-        return utcTime(std::time(nullptr));
-    const auto system = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-        written - fs::file_time_type::clock::now() + std::chrono::system_clock::now());
-    return utcTime(std::chrono::system_clock::to_time_t(system));
-}
-
-std::string hostName()
-{
-    char name[256] = {};
-    return gethostname(name, sizeof name - 1) == 0 ? name : "";
-}
-
-std::string userName()
-{
-    if (const passwd* user = getpwuid(geteuid()))
-        return user->pw_name;
-    const char* name = std::getenv("USER");
-    return name ? name : "";
 }
 
 bool isRecordFile(const fs::path& path)
@@ -157,7 +133,7 @@ int runImport(int argc, char** argv)
     std::sort(files.begin(), files.end());
 
     std::unique_ptr<Library> lib = openLibrary(libraryLocation());
-    const std::string host = hostName(), user = userName();
+    const std::string host = stationHostName(), user = stationUserName();
     std::size_t records = 0, added = 0, imported = 0, bad = 0;
     {
         TerminalProgress progress;
@@ -176,7 +152,7 @@ int runImport(int argc, char** argv)
                 continue;
             }
             LibraryUpload upload = libraryUpload(file, rawFileKind(file));
-            upload.info.time = fileTime(files[i]);
+            upload.info.time = fileLibraryTime(files[i]);
             upload.info.host = host;
             upload.info.user = user;
             upload.info.sourceFile = files[i].string();
@@ -346,10 +322,34 @@ int runRecords(int argc, char** argv)
     return kExitOk;
 }
 
+// The series as the calibration graph takes it: a row per record in time order, its time index the x value.
+CalibrationChart driftChart(std::uint32_t serial, const CalibrationSeries& series)
+{
+    CalibrationChart chart;
+    chart.sensorName = series.sensorName;
+    chart.title = (chart.sensorName.empty() ? "" : chart.sensorName + " ") + std::to_string(series.points.size()) +
+                  " samples";
+    for (const CalibrationPoint& p : series.points)
+        chart.rows.push_back({p.timeIndex, serial, p.typeName, p.pathReading, p.pathTarget, p.gain});
+    return chart;
+}
+
+int writeDriftPng(const CalibrationChart& chart, const std::string& path)
+{
+#ifdef CARDWRIGHT_CLI_CHARTS
+    if (const std::error_code error = ui::writeCalibrationPng(chart, path))
+        return failed(kCalibration, path + ": cannot write: " + error.message());
+    return kExitOk;
+#else
+    (void)chart;
+    return failed(kCalibration, path + ": this cardwright-cli was built without Qt and cannot draw charts; use --csv");
+#endif
+}
+
 int runCalibration(int argc, char** argv)
 {
     OptionArgs args;
-    if (const int code = parseOptionArgs(kCalibration, argc, argv, {"--sensor"}, {"--csv"}, args); code >= 0)
+    if (const int code = parseOptionArgs(kCalibration, argc, argv, {"--sensor", "--png"}, {"--csv"}, args); code >= 0)
         return code;
     std::uint32_t serial = 0;
     if (int code = 0; !serialOperand(kCalibration, args, serial, code))
@@ -358,6 +358,12 @@ int runCalibration(int argc, char** argv)
         return usageError(kCalibration, "--sensor NAME is needed");
     const CalibrationSeries series = openLibrary(libraryLocation())->calibration(serial, args.value("--sensor"));
     const std::string sensor = (series.secondary ? "secondary " : "primary ") + std::to_string(series.index);
+    if (args.has("--png")) {
+        if (const int code = writeDriftPng(driftChart(serial, series), args.value("--png")); code != kExitOk)
+            return code;
+        if (!args.has("--csv"))
+            return kExitOk;
+    }
     if (args.has("--csv")) {
         std::string text = "timeIndex,type,firstSeen,pathReading,pathTarget,gain\r\n";
         for (const CalibrationPoint& p : series.points)

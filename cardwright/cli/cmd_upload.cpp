@@ -5,6 +5,7 @@
 #include "cli/programmer_session.h"
 #include "cli/terminal_progress.h"
 #include "cli/terminal_prompts.h"
+#include "cli/library_intake_report.h"
 #include "base/file_bytes.h"
 #include "reports/log_csv.h"
 #include "station/record_upload.h"
@@ -23,6 +24,9 @@ const Usage kUsage{"upload", "log --out FILE.nrc [--csv FILE.csv] [--no-keep] | 
                    "file of its own, SERIAL-KIND-DATE.nrc (stats-show and stats-json read a kept statistics\n"
                    "file); the path is printed. An upload that does not complete writes and removes nothing.\n"
                    "--no-keep: nothing is kept in uploads/.\n"
+                   "Every upload also goes into the record library (see 'cardwright-cli library --help'), which\n"
+                   "prints \"library: N new records\" on standard error; CARDWRIGHT_LIBRARY=off turns that off. A\n"
+                   "library that cannot take the upload is a warning and leaves the exit status as it is.\n"
                    "It fails (1) on a wrong card, an upload that did not complete or unwritable output.",
                    true};
 
@@ -36,6 +40,7 @@ UploadRequest uploadRequest(const ProgrammerSession& session, const IdentifiedCa
     request.sensorNames = card.set.sensorNames;
     request.dataFolder = session.dataFolder;
     request.keepUpload = !args.has("--no-keep");
+    request.addToLibrary = true;
     return request;
 }
 
@@ -48,10 +53,11 @@ bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
     return false;
 }
 
-void printKept(const std::filesystem::path& kept)
+void printKept(const std::filesystem::path& kept, const LibraryIntake& library)
 {
     if (!quiet() && !kept.empty())
         std::printf("kept as %s\n", kept.c_str());
+    reportIntake(library);
 }
 
 int uploadLog(ProgrammerSession& session, const IdentifiedCard& card, const OptionArgs& args, Prompts& prompts)
@@ -76,7 +82,7 @@ int uploadLog(ProgrammerSession& session, const IdentifiedCard& card, const Opti
         return kExitFailed;
     if (!quiet())
         std::printf("%u records uploaded\n", upload.count);
-    printKept(upload.kept);
+    printKept(upload.kept, upload.library);
     return kExitOk;
 }
 
@@ -95,7 +101,7 @@ int uploadStats(ProgrammerSession& session, const IdentifiedCard& card, const Op
         return kExitFailed;
     if (!quiet())
         std::printf("%zu records uploaded\n", upload.set.statsRecords.size());
-    printKept(upload.kept);
+    printKept(upload.kept, upload.library);
     return kExitOk;
 }
 

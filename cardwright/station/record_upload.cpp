@@ -46,6 +46,8 @@ struct RecordKind {
     std::function<bool(const std::filesystem::path& path, std::span<const uint8_t> rawFile, std::string& error)>
         write;
     std::function<KeptAs(const UploadRequest&)> keptAs;
+    // The kind the record library files the upload under.
+    std::function<library::UploadKind(const UploadRequest&)> libraryKind;
 };
 
 // Fetches single records, each after a SYNC, on the port as the record kind uses it. A record read that
@@ -294,6 +296,11 @@ void UploadRecords(Upload& upload, const UploadRequest& given, const RecordKind&
         TellWriteFailure(prompts, file, error);
     if (request.keepUpload)
         upload.kept = KeepUpload(request, kind.keptAs(request), rawFile, prompts);
+    if (request.addToLibrary && libraryLocation(request.dataFolder)) {
+        progress.setText("Adding the records to the library");
+        const std::filesystem::path shown = upload.kept.empty() ? file : upload.kept;
+        upload.library = addUploadToLibrary(rawFile, kind.libraryKind(request), {request.dataFolder, shown.string(), {}});
+    }
     progress.setValue(0);
     progress.setText("Records uploaded");
     upload.ok = true;
@@ -328,6 +335,10 @@ LogUpload UploadLogRecords(const UploadRequest& request, Vlp& vlp, Prompts& prom
             [&upload](const UploadRequest& afresh) {
                 return KeptAs{FirstSerial(upload.set.records), afresh.header.isPacketLog ? "packet-log" : "log"};
             },
+        .libraryKind =
+            [](const UploadRequest& afresh) {
+                return afresh.header.isPacketLog ? library::UploadKind::PacketLog : library::UploadKind::Log;
+            },
     };
     UploadRecords(upload, request, kind, vlp, prompts, progress);
     if (upload.ok && !upload.card.header.isPacketLog)
@@ -358,6 +369,7 @@ StatsUpload UploadStatsRecords(const UploadRequest& request, Vlp& vlp, Prompts& 
                 return replaceFileText(path, statsRecordSetToJson(upload.set), error);
             },
         .keptAs = [&upload](const UploadRequest&) { return KeptAs{FirstSerial(upload.set.statsRecords), "stats"}; },
+        .libraryKind = [](const UploadRequest&) { return library::UploadKind::Stats; },
     };
     UploadRecords(upload, request, kind, vlp, prompts, progress);
     return upload;

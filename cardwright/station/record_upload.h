@@ -9,6 +9,7 @@
 #include "reports/stats_record.h"
 #include "station/card_identity.h"
 #include "station/kept_uploads.h"
+#include "station/library_intake.h"
 #include "station/link_binding.h"
 #include "station/programmer.h"
 #include "base/progress_sink.h"
@@ -32,6 +33,7 @@ struct UploadRequest {
     std::array<std::string, kSensorNameCount> sensorNames{}; // names from the card header
     std::filesystem::path dataFolder;
     bool keepUpload = true;     // a successful upload is also kept in <dataFolder>/uploads
+    bool addToLibrary = false;  // a successful upload also goes into the record library (library_intake.h)
     LocalClock clock = localNow; // the date and time in the kept file's name
 };
 
@@ -46,6 +48,7 @@ struct LogUpload {
     bool stopped = false; // the user asked to stop; nothing was saved
     CardHeaderRead card;
     std::filesystem::path kept; // the upload's own raw record file in uploads/; empty when none was written
+    LibraryIntake library;      // what the record library made of it; Off when not asked for
     uint32_t count = 0;  // recordCount as the upload recomputed it
     RawRecordBuffer raw; // the records in upload order from byte 0, then one zero block
     LogRecordSet set;    // decoded records (slots stay empty for a packet-log card)
@@ -56,6 +59,7 @@ struct StatsUpload {
     bool stopped = false;
     CardHeaderRead card;
     std::filesystem::path kept;
+    LibraryIntake library;
     RawRecordBuffer raw;
     StatsRecordSet set;
 };
@@ -71,6 +75,8 @@ struct StatsUpload {
 // An upload that finishes writes its record file to the data folder (replacing the last one) and, when
 // the request asks for it, keeps the raw records in uploads/ as well (header block, records in upload
 // order, zero block); a file that cannot be written is told, and the upload still counts as done.
+// Asked to, it then adds the raw records to the record library, after its files are written; the
+// outcome is the caller's to tell (intakeWarning), and a library that fails still leaves the upload done.
 //
 // The whole log upload on the port: records read oldest first, each after a SYNC, then "tmpRecords.rec"
 // (header block, records, zero block). The port stays open from the first record to the last and is

@@ -1,15 +1,19 @@
 // UploadLogRecords (page 3), UploadStatsRecords (page 4) and ImportLogFile (page 0). Uploads run on the
 // programmer worker and hand their fresh sets back to the user-interface thread, which puts them in
-// place of the program-wide ones and opens the window that shows them.
+// place of the program-wide ones and opens the window that shows them. Every upload and import also goes
+// into the record library on the worker, so a slow database never holds up the window; a library that
+// cannot take it is told in a warning after the upload's own messages, and changes nothing else.
 #include "reports/views/frm_log_results.h"
 #include "reports/views/frm_packet_log.h"
 #include "reports/views/frm_select_serial.h"
+#include "station/library_intake.h"
 #include "station/log_import.h"
 #include "station/record_upload.h"
 #include "app/views/card_actions.h"
 #include "app/views/frm_card_options.h"
 #include "station/views/widget_progress.h"
 #include "ui/wait_cursor.h"
+#include "base/titles.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -33,6 +37,7 @@ UploadRequest uploadRequest(Station& station)
     request.cardHeader = state.cardHeader;
     request.sensorNames = station.logRecordSet.sensorNames;
     request.dataFolder = station.dataFolder;
+    request.addToLibrary = true;
     return request;
 }
 
@@ -70,6 +75,13 @@ void openPacketLog(frmCardOptions& window)
                                  window.station().wizard.state.DisplayType, window.prompts(), &window);
     log->setAttribute(Qt::WA_DeleteOnClose);
     log->show();
+}
+
+// Told from the job, so the box comes after the upload's own messages and before its windows open.
+void warnAboutLibrary(const LibraryIntake& intake, Prompts& prompts)
+{
+    if (intake.failed())
+        prompts.message(intakeWarning(intake), productTitle, Icon::Warning);
 }
 
 // An upload that worked leaves the card header it read again as the station's, and its raw records in raw.
@@ -123,6 +135,7 @@ void UploadLogRecords(frmCardOptions& window)
         [&window, request = *request](JobContext& context) -> Finish {
             auto upload = std::make_shared<LogUpload>(
                 UploadLogRecords(request, context.vlp, context.prompts, context.progress));
+            warnAboutLibrary(upload->library, context.prompts);
             return [&window, upload] { finishLogUpload(window, *upload); };
         },
         window.control<QProgressBar>(ctl::prgUpload), window.control<QLabel>(ctl::lblupload));
@@ -152,6 +165,7 @@ void UploadStatsRecords(frmCardOptions& window)
         [&window, request = *request](JobContext& context) -> Finish {
             auto upload = std::make_shared<StatsUpload>(
                 UploadStatsRecords(request, context.vlp, context.prompts, context.progress));
+            warnAboutLibrary(upload->library, context.prompts);
             return [&window, upload] { finishStatsUpload(window, *upload); };
         },
         window.control<QProgressBar>(ctl::prg4), window.control<QLabel>(ctl::lblStats),
@@ -167,6 +181,17 @@ void openImportedLog(frmCardOptions& window, LogImport& import, const std::files
     station.logRecordSet = std::move(import.set);
     window.mirror();
     openLogResults(window, file);
+}
+
+// The imported file goes into the library on the worker, queued behind what runs there and not as a card
+// action, so the next card action is not refused meanwhile (it waits its turn), and polling pauses.
+void addImportToLibrary(frmCardOptions& window, const std::filesystem::path& file)
+{
+    const std::filesystem::path dataFolder = window.station().dataFolder;
+    window.worker().post([file, dataFolder](JobContext& context) -> Finish {
+        warnAboutLibrary(addFileToLibrary(file, dataFolder), context.prompts);
+        return {};
+    });
 }
 
 // The file is read and decoded under the wait cursor, with the import button off.
@@ -191,10 +216,12 @@ void ImportLogFile(frmCardOptions& window)
         return;
     LogImport import = readLogFile(window, *file);
     station.wizard.ImportEnded(import.ok);
-    if (import.ok)
-        openImportedLog(window, import, *file);
-    else
+    if (!import.ok) {
         window.mirror();
+        return;
+    }
+    openImportedLog(window, import, *file);
+    addImportToLibrary(window, *file);
 }
 
 } // namespace
