@@ -13,13 +13,13 @@ cw_add_test(library_rows SOURCES library/library_rows_test.cpp LIBS cwcore cardm
 
 # Every upload and import of cardwright-cli and of the window goes into the library by itself.
 cw_add_test(library_intake_cli TIMEOUT 180
-  SOURCES upload/sim_card.cpp library/intake_cli_test.cpp
+  SOURCES station/sim_card.cpp library/intake_cli_test.cpp
   LIBS cwcore kp7sim_core cardmaker_core)
 add_dependencies(library_intake_cli cardwright-cli)
 
 if(TARGET cwui)
   cw_add_test(library_intake_window GUI TIMEOUT 120
-    SOURCES upload/sim_card.cpp library/intake_window_test.cpp
+    SOURCES station/sim_card.cpp library/intake_window_test.cpp
     LIBS cwui kp7sim_core cardmaker_core Qt6::Test)
   add_dependencies(library_intake_window vlplink cardseal)
 endif()

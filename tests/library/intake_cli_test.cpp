@@ -6,7 +6,7 @@
 #include "library/library.h"
 #include "reports/raw_record_file.h"
 #include "support/cli_run.h"
-#include "upload/sim_card.h"
+#include "station/sim_card.h"
 
 #include <gmock/gmock.h>
 
