@@ -18,3 +18,10 @@ cw_add_test(reportviews_cli SOURCES ${RV}/report_cli_test.cpp LIBS cwcore cardma
 add_dependencies(reportviews_cli cardwright-cli)
 cw_add_test(reportviews_notes_cli SOURCES ${RV}/notes_cli_test.cpp LIBS cwcore cardmaker_core)
 add_dependencies(reportviews_notes_cli cardwright-cli)
+if(TARGET cwui)
+  # The validator history window on a library the test fills by importing card maker files, and the main
+  # window's button that opens it.
+  cw_add_test(reportviews_history GUI TIMEOUT 120
+    SOURCES ${RV}/qt_test_main.cpp ${RV}/validator_history_test.cpp ${RV}/history_entry_test.cpp
+    LIBS cwui cardmaker_core Qt6::Test)
+endif()

@@ -18,7 +18,7 @@ std::set<std::string> expand()
         lblValType,    cmbValType1, bttnFormatForStats, bttnUploadStats, prg4,           lblStats,
         bttnLoadDataset, imgDataset, imgFirmware,   lblDataset,         lblFirmware,     lv1,  CCTLevelSec,
         MachineFrame,  OptionUpdateFrame, Label1,   prg1,               chkPin,          txtPin,
-        bttnUpdateCard, bttnSdUpdate, bttnCreateOptions, prg3, lblOptionUpdate,
+        bttnUpdateCard, bttnSdUpdate, bttnCreateOptions, prg3, lblOptionUpdate, bttnValidatorHistory,
     };
     for (int i = 0; i < 2; ++i)
         names.insert(indexed(optMachine, i));

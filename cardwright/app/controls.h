@@ -16,6 +16,7 @@ inline const std::string lblCardInsert = "lblCardInsert";
 inline const std::string lblCardInfo = "lblCardInfo";
 inline const std::string bttnOpenExisting = "bttnOpenExisting";
 inline const std::string bttnSdUpdate = "Command1"; // "Create SD update file"
+inline const std::string bttnValidatorHistory = "bttnValidatorHistory"; // needs neither card nor programmer
 // Page 1: the function buttons, an array ("optionSelect0" .. "optionSelect7").
 inline const std::string optionSelect = "optionSelect";
 // Page 2.

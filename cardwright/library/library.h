@@ -151,6 +151,12 @@ struct CalibrationSeries {
     std::vector<CalibrationPoint> points; // in time index order
 };
 
+// One validator's records in one upload as their blocks, for decoding again.
+struct UploadBlocks {
+    std::vector<std::string> sensorNames; // the upload's header names, list entry order, as stored
+    std::vector<Blob> blocks;             // in time index order
+};
+
 enum class PlannedQuery { History, Calibration };
 
 class Library {
@@ -168,6 +174,12 @@ public:
     std::vector<StoredRecord> records(std::uint32_t serial, const RecordFilter& filter);
     // sensor: a name from the header's list (spaces around it ignored) or a list entry number from 0.
     CalibrationSeries calibration(std::uint32_t serial, const std::string& sensor);
+    // The names calibration() takes, trimmed, from the latest upload that holds a record of the validator;
+    // entries from primarySensors on name secondary sensors. Empty for a validator the library lacks.
+    std::vector<std::string> sensorNames(std::uint32_t serial, int* primarySensors = nullptr);
+    // The validator's records that upload uploadId holds (a history line's uploadId); none for an upload
+    // that holds none of them.
+    UploadBlocks uploadBlocks(std::uint32_t serial, std::int64_t uploadId);
 
     // How the database runs a query for one validator, a line per step.
     std::vector<std::string> plan(PlannedQuery query, std::uint32_t serial);

@@ -33,6 +33,14 @@ const char* const kCalibrationSql =
     " FROM records r JOIN record_sensors s ON s.record_id = r.id JOIN uploads u ON u.id = r.first_upload_id"
     " WHERE r.serial = ? AND s.secondary = ? AND s.sensor = ? ORDER BY r.time_index, r.id";
 
+// The latest upload that holds a record of one validator: the one whose sensor names count.
+const char* const kLatestUploadSql =
+    "SELECT u.id, u.primary_sensors FROM records r JOIN upload_records ur ON ur.record_id = r.id"
+    " JOIN uploads u ON u.id = ur.upload_id WHERE r.serial = ? ORDER BY u.uploaded_at DESC, u.id DESC"
+    " LIMIT 1";
+
+const char* const kSensorNamesSql = "SELECT name FROM upload_sensor_names WHERE upload_id = ? ORDER BY entry";
+
 std::string hex(const Blob& bytes)
 {
     std::string out;
@@ -184,18 +192,13 @@ CalibrationSeries Library::calibration(std::uint32_t serial, const std::string& 
 {
     return guarded(location_, [&] {
         // The names come from the latest upload that holds a record of the validator.
-        const std::vector<Row> upload = db_->query(
-            "SELECT u.id, u.primary_sensors FROM records r JOIN upload_records ur ON ur.record_id = r.id"
-            " JOIN uploads u ON u.id = ur.upload_id WHERE r.serial = ? ORDER BY u.uploaded_at DESC, u.id DESC"
-            " LIMIT 1",
-            {serial});
+        const std::vector<Row> upload = db_->query(kLatestUploadSql, {serial});
         if (upload.empty())
             throw LibraryError("the library holds no records of validator " + std::to_string(serial));
         const std::int64_t uploadId = upload[0][0].asInt();
         const int primary = static_cast<int>(upload[0][1].asInt());
         std::vector<std::string> names;
-        for (const Row& row :
-             db_->query("SELECT name FROM upload_sensor_names WHERE upload_id = ? ORDER BY entry", {uploadId}))
+        for (const Row& row : db_->query(kSensorNamesSql, {uploadId}))
             names.push_back(trimmed(row[0].asText()));
 
         int entry = -1;
@@ -223,6 +226,34 @@ CalibrationSeries Library::calibration(std::uint32_t serial, const std::string& 
             series.points.push_back(p);
         }
         return series;
+    });
+}
+
+std::vector<std::string> Library::sensorNames(std::uint32_t serial, int* primarySensors)
+{
+    return guarded(location_, [&] {
+        std::vector<std::string> names;
+        const std::vector<Row> upload = db_->query(kLatestUploadSql, {serial});
+        if (primarySensors != nullptr)
+            *primarySensors = upload.empty() ? 0 : static_cast<int>(upload[0][1].asInt());
+        if (!upload.empty())
+            for (const Row& row : db_->query(kSensorNamesSql, {upload[0][0].asInt()}))
+                names.push_back(trimmed(row[0].asText()));
+        return names;
+    });
+}
+
+UploadBlocks Library::uploadBlocks(std::uint32_t serial, std::int64_t uploadId)
+{
+    return guarded(location_, [&] {
+        UploadBlocks out;
+        for (const Row& row : db_->query(kSensorNamesSql, {uploadId}))
+            out.sensorNames.push_back(row[0].asText());
+        for (const Row& row : db_->query("SELECT r.raw FROM records r JOIN upload_records ur ON ur.record_id = r.id"
+                                         " WHERE r.serial = ? AND ur.upload_id = ? ORDER BY r.time_index, r.id",
+                                         {serial, uploadId}))
+            out.blocks.push_back(row[0].asBlob());
+        return out;
     });
 }
 

@@ -262,6 +262,27 @@ TEST_P(LibraryQueryTest, CalibrationFollowsOneSensorAcrossUploads)
     EXPECT_THROW(lib->calibration(999, "Front LED"), LibraryError);
 }
 
+TEST_P(LibraryQueryTest, UploadBlocksAreOneValidatorsRecordsOfOneUpload)
+{
+    const std::vector<HistoryLine> h = lib->history(501);
+    ASSERT_EQ(h.size(), 2u);
+    // The second upload holds t 7, 8 (stored by the first) and 9, 10; 502 is in the first upload only.
+    const UploadBlocks second = lib->uploadBlocks(501, h[1].uploadId);
+    ASSERT_EQ(second.blocks.size(), 4u);
+    for (std::uint32_t k = 0; k < 4; ++k)
+        EXPECT_EQ(second.blocks[k], block(501, 7 + k)) << "block " << k;
+    EXPECT_EQ(second.sensorNames, (std::vector<std::string>{"  Front LED  ", "Rear LED", "Top coil"}));
+    EXPECT_EQ(lib->uploadBlocks(501, h[0].uploadId).blocks.size(), 8u);
+    EXPECT_EQ(lib->uploadBlocks(502, h[0].uploadId).blocks, std::vector<Blob>{block(502, 1)});
+    EXPECT_TRUE(lib->uploadBlocks(502, h[1].uploadId).blocks.empty());
+
+    int primary = -1;
+    EXPECT_EQ(lib->sensorNames(501, &primary), (std::vector<std::string>{"Front LED", "Rear LED", "Top coil"}));
+    EXPECT_EQ(primary, 2);
+    EXPECT_TRUE(lib->sensorNames(999, &primary).empty());
+    EXPECT_EQ(primary, 0);
+}
+
 TEST_P(LibraryQueryTest, HistoryAndCalibrationOfOneValidatorUseAnIndex)
 {
     if (GetParam() == Db::Postgresql)

@@ -28,10 +28,7 @@ protected:
     void SetUp() override
     {
         test::qtApp();
-        std::filesystem::create_directory(folder / "program");
-        std::filesystem::copy_file(test::sourceDir() / "cardwright/data/tables.crc", folder / "program/tables.crc");
-        station.StartUp(folder / "appdata", folder / "program");
-        makeWindow();
+        startWithTables();
     }
     void TearDown() override
     {
@@ -109,6 +106,7 @@ TEST_F(Window, EveryNamedControlCarriesItsCaption)
     const std::pair<const char*, const char*> captions[] = {
         {"Command1", "Create SD update file"},
         {"bttnOpenExisting", "Import &Log data file"},
+        {"bttnValidatorHistory", "&Validator history"},
         {"lblSelectFunction", "Select required card function (Not suitable for SD cards):"},
         {"bttnFormatLog", "&Format Card for log data"},
         {"OptionRaw0", "VLP data"},

@@ -5,12 +5,22 @@
 #include "app/views/frm_card_options.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_folder.h"
+#include "station/paths.h"
 
 #include <memory>
 
 namespace cw::test {
 
 struct OfflineWindow {
+    // The station started on a fresh data folder with the program's CRC tables, then the window.
+    void startWithTables()
+    {
+        std::filesystem::create_directory(folder / "program");
+        std::filesystem::copy_file(sourceDir() / "cardwright/data/tables.crc", folder / "program/tables.crc");
+        station.StartUp(folder / "appdata", folder / "program");
+        makeWindow();
+    }
+
     // A window whose polling sees no serial ports at all.
     void makeWindow()
     {

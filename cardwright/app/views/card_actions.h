@@ -10,7 +10,7 @@ class frmCardOptions;
 
 // bttnFormatLog (page 2) and bttnFormatForStats (page 4).
 void installFormatActions(frmCardOptions& window);
-// bttnUpload (page 3), bttnUploadStats (page 4) and bttnOpenExisting (page 0).
+// bttnUpload (page 3), bttnUploadStats (page 4), bttnOpenExisting and bttnValidatorHistory (page 0).
 void installUploadActions(frmCardOptions& window);
 
 // Whether a card action is running; the window then refuses another one, with the reason told.

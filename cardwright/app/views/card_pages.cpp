@@ -93,6 +93,7 @@ void buildStatusPage(QWidget* page)
     actionButton(page, QStringLiteral("Command1"), margin, 3800, QStringLiteral("Create SD update file"));
     actionButton(page, QStringLiteral("bttnOpenExisting"), margin + 3900, 3800,
                  QStringLiteral("Import &Log data file"));
+    actionButton(page, QStringLiteral("bttnValidatorHistory"), margin, 4500, QStringLiteral("&Validator history"));
 }
 
 void buildFunctionPage(QWidget* page)

@@ -1,4 +1,4 @@
-// UploadLogRecords (page 3), UploadStatsRecords (page 4) and ImportLogFile (page 0). Uploads run on the
+// UploadLogRecords (page 3), UploadStatsRecords (page 4), ImportLogFile and ShowValidatorHistory (page 0). Uploads run on the
 // programmer worker and hand their fresh sets back to the user-interface thread, which puts them in
 // place of the program-wide ones and opens the window that shows them. Every upload and import also goes
 // into the record library on the worker, so a slow database never holds up the window; a library that
@@ -6,6 +6,7 @@
 #include "reports/views/frm_log_results.h"
 #include "reports/views/frm_packet_log.h"
 #include "reports/views/frm_select_serial.h"
+#include "reports/views/frm_validator_history.h"
 #include "station/library_intake.h"
 #include "station/log_import.h"
 #include "station/record_upload.h"
@@ -63,6 +64,7 @@ void openLogResults(frmCardOptions& window, const std::filesystem::path& rawSour
 {
     auto* results = new frmLogResults(window.station().logRecordSet, window.prompts(), rawSource, &window);
     results->setAttribute(Qt::WA_DeleteOnClose);
+    results->setLibraryLocation(libraryLocation(window.station().dataFolder));
     results->show();
 }
 
@@ -224,6 +226,15 @@ void ImportLogFile(frmCardOptions& window)
     addImportToLibrary(window, *file);
 }
 
+// The record library's history of the validators, with or without card and programmer.
+void ShowValidatorHistory(frmCardOptions& window)
+{
+    auto* history = new frmValidatorHistory(libraryLocation(window.station().dataFolder), window.prompts(),
+                                            std::nullopt, &window);
+    history->setAttribute(Qt::WA_DeleteOnClose);
+    history->show();
+}
+
 } // namespace
 
 void installUploadActions(frmCardOptions& window)
@@ -231,6 +242,7 @@ void installUploadActions(frmCardOptions& window)
     window.setAction(QString::fromStdString(ctl::bttnUpload), [&window] { UploadLogRecords(window); });
     window.setAction(QString::fromStdString(ctl::bttnUploadStats), [&window] { UploadStatsRecords(window); });
     window.setAction(QString::fromStdString(ctl::bttnOpenExisting), [&window] { ImportLogFile(window); });
+    window.setAction(QString::fromStdString(ctl::bttnValidatorHistory), [&window] { ShowValidatorHistory(window); });
 }
 
 } // namespace cw

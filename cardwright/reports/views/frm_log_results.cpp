@@ -8,6 +8,7 @@
 #include "reports/views/frm_graph_data.h"
 #include "reports/views/frm_log_select_serial.h"
 #include "reports/views/frm_transaction.h"
+#include "reports/views/frm_validator_history.h"
 #include "reports/views/log_list_model.h"
 #include "reports/views/report_widgets.h"
 #include "base/titles.h"
@@ -48,20 +49,22 @@ frmLogResults::frmLogResults(LogRecordSet set, Prompts& prompts, std::filesystem
     connect(list_, &QTreeView::doubleClicked, this, &frmLogResults::openRecord);
 
     const int y = 6480;
-    auto button = [&](const char* name, const char* caption, int x, ui::Anchor anchor) {
-        QPushButton* b = ui::addButton(frame, name, QString::fromLatin1(caption), x, y, 2052, 372);
+    auto button = [&](const char* name, const char* caption, int k, ui::Anchor anchor) {
+        QPushButton* b = ui::addButton(frame, name, QString::fromLatin1(caption), 360 + 1980 * k, y, 1872, 372);
         follow.add(b, anchor);
         return b;
     };
-    connect(button("bttnCalibrationData", "Calibration &Data", 360, ui::kBottom), &QPushButton::clicked, this,
+    connect(button("bttnCalibrationData", "Calibration &Data", 0, ui::kBottom), &QPushButton::clicked, this,
             &frmLogResults::showCalibration);
-    connect(button("bttnCashTransaction", "&Transaction Data", 2640, ui::kBottom), &QPushButton::clicked, this,
+    connect(button("bttnCashTransaction", "&Transaction Data", 1, ui::kBottom), &QPushButton::clicked, this,
             &frmLogResults::showTransactions);
-    connect(button("bttnExportRaw", "&Export as raw data", 4920, ui::kBottom), &QPushButton::clicked, this,
+    connect(button("bttnExportRaw", "&Export as raw data", 2, ui::kBottom), &QPushButton::clicked, this,
             &frmLogResults::exportRaw);
-    connect(button("bttnExportCSV", "Export as &CSV", 7320, ui::kBottom), &QPushButton::clicked, this,
+    connect(button("bttnExportCSV", "Export as &CSV", 3, ui::kBottom), &QPushButton::clicked, this,
             &frmLogResults::exportCsv);
-    connect(button("bttnExit", "E&xit", 10200, ui::kBottomRight), &QPushButton::clicked, this, &QDialog::close);
+    connect(button("bttnValidatorHistory", "Validator &history", 4, ui::kBottom), &QPushButton::clicked, this,
+            &frmLogResults::showValidatorHistory);
+    connect(button("bttnExit", "E&xit", 5, ui::kBottomRight), &QPushButton::clicked, this, &QDialog::close);
 }
 
 // The caption tells whose records these are, so two log windows side by side can be told apart.
@@ -118,6 +121,19 @@ void frmLogResults::showCalibration()
     window.setWindowTitle(ui::groupTitle(QStringLiteral("Sensor calibration Data"), set_.recordGroup));
     window.setSensorList(calibrationSensorList(set_, window.plotted()));
     window.exec();
+}
+
+QDialog* frmLogResults::showValidatorHistory()
+{
+    const std::vector<std::uint32_t> validators = validatorSerials(set_);
+    std::optional<std::uint32_t> serial;
+    if (!validators.empty())
+        serial = validators.front();
+    auto* window = new frmValidatorHistory(libraryLocation_, prompts_, serial, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    ui::placeBeside(window, this);
+    window->show();
+    return window;
 }
 
 void frmLogResults::exportCsv()

@@ -1,5 +1,6 @@
 // The log results window: every decoded log record in one list, the CSV and raw exports, and the way
-// into the transaction statistics and calibration graphs of a record group.
+// into the transaction statistics and calibration graphs of a record group, and into the record library's
+// history of the validator whose records these are.
 #pragma once
 
 #include "reports/log_record.h"
@@ -8,6 +9,8 @@
 #include <QDialog>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 class QModelIndex;
 class QTreeView;
@@ -29,6 +32,12 @@ public:
     // The records shown, with the record group and the record last chosen in this window.
     const LogRecordSet& recordSet() const { return set_; }
 
+    // Where "Validator history" finds the record library; nothing (the default) when it is turned off.
+    void setLibraryLocation(std::optional<std::string> location) { libraryLocation_ = std::move(location); }
+
+    // Opens the validator history window on the first validator of the records, a child of this window.
+    QDialog* showValidatorHistory();
+
     // The note data window once a double click has opened it, otherwise null.
     frmDisplayNote* noteWindow() const { return noteWindow_; }
 
@@ -46,6 +55,7 @@ private:
     LogRecordSet set_;
     Prompts& prompts_;
     std::filesystem::path rawSource_;
+    std::optional<std::string> libraryLocation_;
     QTreeView* list_;
     frmDisplayNote* noteWindow_ = nullptr; // a child of this window, made on the first double click
 };
