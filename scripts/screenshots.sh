@@ -215,3 +215,24 @@ home
 # An SD update file, from page 0.
 click "$main" 150 346 1
 shot "$main" 20-sd-update
+home
+
+# The record library: two later and fuller uploads of the log card beside the first, then the history of
+# a validator from page 0.
+for records in 260 320; do
+  "$BIN/cardmaker" log --out "$work/log$records.card" --records "$records" --validators 3 >/dev/null
+  change_card "$work/log$records.card"
+  next
+  option 1
+  next
+  click "$main" 150 186 5
+  log=$(window "TK Log Data records")
+  click "$log" 756 444 0.5 # Exit
+  home
+done
+click "$main" 150 393 2 # Validator history
+history=$(window "^Validator history")
+xdotool windowmove "$history" 0 0
+sleep 0.5
+shot "$history" 21-validator-history
+close_window "$history"

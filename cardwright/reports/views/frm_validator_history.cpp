@@ -149,14 +149,14 @@ void frmValidatorHistory::build()
     picker_ = new QComboBox(this);
     picker_->setObjectName(QStringLiteral("cboValidator"));
     pickerLabel->setBuddy(picker_);
-    ui::placeTwips(picker_, 1140, 120, 7200, 345);
+    ui::placeTwips(picker_, 1140, 120, 9000, 345);
     connect(picker_, &QComboBox::currentIndexChanged, this, &frmValidatorHistory::showValidator);
 
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("lblStatus"));
     status_->setWordWrap(true);
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    ui::placeTwips(status_, 8520, 60, kWidth - 8640, 480);
+    ui::placeTwips(status_, 10320, 60, kWidth - 10440, 480);
     follow.add(status_, {0, 0, 1, 0});
 
     table_ = ui::addReportList(this, "lvVisits",
@@ -291,6 +291,7 @@ void frmValidatorHistory::showValidator()
         top = std::max(top, v.rejectRate * 100);
     QValueAxis* y = axis(chart, QStringLiteral("Reject rate (%)"), 0, top > 0 ? std::min(100.0, top * 1.15 + 1) : 10,
                          Qt::AlignLeft, "%.3g");
+    y->applyNiceNumbers();
     QLineSeries* rates = line(chart, QStringLiteral("Reject rate"), QColor(0xc8, 0x3a, 0x2a), {x, y});
     int row = 1;
     for (const library::HistoryLine& v : visits_) {
@@ -333,7 +334,7 @@ void frmValidatorHistory::showSensor()
     }
     const QString title = series.points.empty()
                               ? QStringLiteral("Sensor gain across visits")
-                              : QStringLiteral("%1 across visits").arg(sensors_->currentText());
+                              : QStringLiteral("%1 across visits").arg(series.sensorName.empty() ? sensors_->currentText() : text(series.sensorName));
     QChart* chart = newChart(gainChart_, title);
     double first = 0, last = 1, maxGain = 0;
     if (!series.points.empty()) {
@@ -346,6 +347,11 @@ void frmValidatorHistory::showSensor()
     QValueAxis* x = axis(chart, QStringLiteral("Time index"), low, high, Qt::AlignBottom, "%.0f");
     QValueAxis* readings = axis(chart, QStringLiteral("Path reading / target"), 0, 255, Qt::AlignLeft, "%d");
     QValueAxis* gains = axis(chart, QStringLiteral("Gain"), 0, std::max(2.0, maxGain * 1.1), Qt::AlignRight, "%.3g");
+    x->applyNiceNumbers();
+    readings->setTickType(QValueAxis::TicksDynamic);
+    readings->setTickAnchor(0);
+    readings->setTickInterval(50);
+    gains->applyNiceNumbers();
     gains->setGridLineVisible(false);
     QLineSeries* reading = line(chart, QStringLiteral("Path Reading"), QColor(0x1f, 0x5f, 0xbf), {x, readings});
     QLineSeries* target =
