@@ -90,11 +90,12 @@ QChart* newChart(QChartView* view, const QString& title)
     return chart;
 }
 
-// The x range of n points from first to last, with room either side.
+// The x range of points from first to last, with room either side but none below 0 (time indexes count
+// up from 0).
 std::pair<double, double> padded(double first, double last)
 {
     const double room = std::max(1.0, (last - first) * 0.05);
-    return {first - room, last + room};
+    return {std::max(0.0, first - room), last + room};
 }
 
 QString summaryText(const library::ValidatorSummary& v)
@@ -136,6 +137,8 @@ frmValidatorHistory::frmValidatorHistory(std::shared_ptr<library::Library> libra
     build();
     if (library_)
         loadValidators(serial);
+    else
+        status_->setText(QStringLiteral("No record library is open."));
 }
 
 void frmValidatorHistory::build()

@@ -34,7 +34,8 @@ public:
     // serial: the validator to select when the library holds it, else the first one.
     frmValidatorHistory(const std::optional<std::string>& location, Prompts& prompts,
                         std::optional<std::uint32_t> serial = {}, QWidget* parent = nullptr);
-    // An open library, shared with the caller.
+    // An open library, shared with the caller. The log results windows it opens look for the library
+    // at its shown location, where a PostgreSQL password is masked: from there, give the location instead.
     frmValidatorHistory(std::shared_ptr<library::Library> library, Prompts& prompts,
                         std::optional<std::uint32_t> serial = {}, QWidget* parent = nullptr);
 

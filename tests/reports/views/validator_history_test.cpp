@@ -172,6 +172,11 @@ TEST_F(ValidatorHistory, ShowsEachVisitWithItsCountsAndBothCharts)
     EXPECT_LT(gain->at(1).x(), gain->at(2).x());
     ASSERT_NE(series(&window, "chtGain", "Path Target"), nullptr);
     EXPECT_EQ(series(&window, "chtGain", "Path Target")->count(), 3);
+
+    // The same from a library the caller opened.
+    frmValidatorHistory shared(std::shared_ptr<library::Library>(library::openLibrary(location)), prompts, serial);
+    EXPECT_EQ(shared.selectedSerial(), serial);
+    EXPECT_EQ(shared.visits().size(), 3u);
 }
 
 TEST_F(ValidatorHistory, OpenRecordsShowsTheVisitsRecordsAndTheLogWindowLeadsBack)
