@@ -86,6 +86,13 @@ JsonWriter& JsonWriter::key(std::string_view name)
     return *this;
 }
 
+JsonWriter& JsonWriter::utf8(std::string_view text)
+{
+    beforeValue();
+    out_ += jsonStringUtf8(text);
+    return *this;
+}
+
 JsonWriter& JsonWriter::value(std::string_view text)
 {
     beforeValue();

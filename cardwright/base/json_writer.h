@@ -33,6 +33,8 @@ public:
     JsonWriter& value(std::string_view text);
     JsonWriter& value(const char* text) { return value(std::string_view(text)); }
     JsonWriter& value(const std::string& text) { return value(std::string_view(text)); }
+    // A string of UTF-8 text (names already decoded from their code page).
+    JsonWriter& utf8(std::string_view text);
     JsonWriter& value(bool flag);
     JsonWriter& value(int number) { return value(static_cast<long long>(number)); }
     JsonWriter& value(unsigned number) { return value(static_cast<unsigned long long>(number)); }

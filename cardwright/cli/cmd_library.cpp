@@ -183,8 +183,8 @@ int runValidators(int argc, char** argv)
         for (const ValidatorSummary& v : validators)
             json.beginObject()
                 .key("serial").value(v.serial)
-                .key("firmware").value(v.firmware)
-                .key("dataset").value(v.dataset)
+                .key("firmware").utf8(v.firmware)
+                .key("dataset").utf8(v.dataset)
                 .key("firstSeen").value(v.firstSeen)
                 .key("lastSeen").value(v.lastSeen)
                 .key("uploads").value(static_cast<long long>(v.uploads))
@@ -237,9 +237,9 @@ int runHistory(int argc, char** argv)
             json.beginObject()
                 .key("time").value(h.time)
                 .key("kind").value(h.kind)
-                .key("file").value(h.sourceFile)
-                .key("host").value(h.host)
-                .key("user").value(h.user)
+                .key("file").utf8(h.sourceFile)
+                .key("host").utf8(h.host)
+                .key("user").utf8(h.user)
                 .key("records").value(static_cast<long long>(h.records))
                 .key("newRecords").value(static_cast<long long>(h.newRecords))
                 .key("credits").value(static_cast<long long>(h.credits))
@@ -248,10 +248,10 @@ int runHistory(int argc, char** argv)
                 .key("rejectRate").decimal(h.rejectRate, 4)
                 .key("types").beginArray();
             for (const Count& c : h.types)
-                json.beginObject().key("type").value(c.name).key("count").value(static_cast<long long>(c.count)).endObject();
+                json.beginObject().key("type").utf8(c.name).key("count").value(static_cast<long long>(c.count)).endObject();
             json.endArray().key("topRejectReasons").beginArray();
             for (const Count& c : h.rejectReasons)
-                json.beginObject().key("reason").value(c.name).key("count").value(static_cast<long long>(c.count)).endObject();
+                json.beginObject().key("reason").utf8(c.name).key("count").value(static_cast<long long>(c.count)).endObject();
             json.endArray().endObject();
         }
         printJson(json.endArray().endObject());

@@ -1,5 +1,6 @@
 #include "reports/library_rows.h"
 
+#include "cards/card_image.h"
 #include "reports/calibration_series.h"
 #include "reports/card_log_header.h"
 #include "reports/log_csv.h"
@@ -8,8 +9,6 @@ namespace cw {
 
 namespace {
 
-constexpr std::uint8_t kPacketLogClass = 0x81;
-constexpr std::uint8_t kStatsAreaClass = 0x04;
 constexpr std::uint8_t kRejectType = 0;
 constexpr std::uint8_t kBarCodeCreditType = 254;
 constexpr std::uint8_t kCashCreditType = 255;
@@ -43,10 +42,10 @@ std::string libraryText(const std::string& cardText)
 
 library::UploadKind rawFileKind(const RawRecordFile& file)
 {
-    const std::uint8_t cardClass = file.header.size() > 15 ? file.header[15] : 0;
-    if (cardClass == kPacketLogClass)
+    const std::uint8_t cardClass = file.header.size() > header::kClass ? file.header[header::kClass] : 0;
+    if (cardClass == static_cast<std::uint8_t>(CardClass::PacketLog))
         return library::UploadKind::PacketLog;
-    if (cardClass == kStatsAreaClass)
+    if (cardClass == static_cast<std::uint8_t>(CardClass::StatsRecordArea))
         return library::UploadKind::Stats;
     return library::UploadKind::Log;
 }

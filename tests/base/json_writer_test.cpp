@@ -26,6 +26,15 @@ TEST(JsonWriter, EscapesQuotesBackslashesAndControlsAndDecodesHighBytes)
     EXPECT_EQ(jsonString(std::string("\0x", 2)), R"("\u0000x")");
 }
 
+// Text that is already UTF-8 (names from the record library, paths) is written as it is, not read again
+// as single-byte text.
+TEST(JsonWriter, Utf8TextIsNotEncodedTwice)
+{
+    JsonWriter json;
+    json.beginArray().utf8("Caf\xC3\xA9 \xC2\x85").value("Caf\xE9").endArray();
+    EXPECT_EQ(json.text(), "[\"Caf\xC3\xA9 \\u0085\",\"Caf\xC3\xA9\"]");
+}
+
 TEST(JsonWriter, DecimalsKeepAPointWhateverTheLocale)
 {
     std::setlocale(LC_NUMERIC, "de_DE.UTF-8"); // a comma locale where one is installed
